@@ -1,0 +1,241 @@
+/*
+ * dvr/platform.h - the platform layer (libdvrplatform.so).
+ *
+ * The viewer's libraries notify their host through window messages, hand the
+ * host memory blocks that the host frees, load each other by module name, read
+ * the wall clock as SYSTEMTIME and play sound through a wave-out device. This
+ * small shared library provides exactly those services on Linux, under the
+ * names the libraries call them by. It is shared (not static) so that the host
+ * and every library see one registry of windows and one owner of memory.
+ *
+ * Threads: every function may be called from any thread. Window queues are not
+ * tied to a thread: any thread may post, and any thread may read or wait on a
+ * window's queue.
+ *
+ * Safety: IsWindow, PostMessageA, GlobalFree and HeapFree look their argument
+ * up in a registry before using it, so they are safe for any value, including
+ * windows already destroyed and blocks already freed (they then fail).
+ *
+ * Functions named TEST_... exist for tests: they select and drive the fake
+ * audio device and count live memory blocks. Hosts must not call them.
+ */
+#ifndef DVR_PLATFORM_H
+#define DVR_PLATFORM_H
+
+#include "dvr/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Window messages ------------------------------------------------------ */
+
+/* The message a host posts to itself to end its GetMessageA loop. */
+#define WM_QUIT 0x0012
+
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+
+#define INFINITE 0xFFFFFFFFu
+
+typedef struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time; /* milliseconds on the monotonic clock when it was posted */
+} MSG;
+
+/* Creates a window with an empty message queue. Returns NULL when out of memory. */
+DVR_EXPORT HWND DvrCreateWindow(void);
+
+/* Destroys a window: it stops being a window at once, pending messages are
+ * dropped and every thread waiting on it wakes. FALSE when hwnd is not a window. */
+DVR_EXPORT BOOL DvrDestroyWindow(HWND hwnd);
+
+/* TRUE while hwnd is a live window created by DvrCreateWindow. Any value is safe. */
+DVR_EXPORT BOOL IsWindow(HWND hwnd);
+
+/* Appends a message to the window's queue and wakes one reader. Messages from
+ * one thread arrive in the order that thread posted them. FALSE when hwnd is
+ * not a window (nothing is queued). */
+DVR_EXPORT BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+/* Takes (PM_REMOVE) or copies (PM_NOREMOVE) the oldest message of hwnd whose
+ * number lies in [filterMin, filterMax] (both 0: any message). Never waits.
+ * TRUE when a message was found. */
+DVR_EXPORT BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+
+/* Waits for and takes the oldest matching message of hwnd. Returns 1 for a
+ * message, 0 for WM_QUIT, -1 when hwnd is not a window or is destroyed while
+ * waiting. */
+DVR_EXPORT int GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+
+/* Waits up to timeoutMs (INFINITE: no limit) until hwnd's queue holds a
+ * message. Returns TRUE when one is waiting, FALSE on time-out or when hwnd is
+ * not (or stops being) a window. */
+DVR_EXPORT BOOL DvrWaitMessage(HWND hwnd, DWORD timeoutMs);
+
+/* ---- Memory that crosses a library boundary -------------------------------- */
+
+#define GMEM_FIXED 0x0000u
+#define GMEM_ZEROINIT 0x0040u
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+#define HEAP_ZERO_MEMORY 0x00000008u
+
+/* A block the receiver frees with GlobalFree. The handle is the address.
+ * NULL when out of memory. */
+DVR_EXPORT HGLOBAL GlobalAlloc(UINT flags, size_t bytes);
+
+/* Frees a GlobalAlloc block. Returns NULL on success, the argument itself when
+ * it is not a live block (nothing is freed). GlobalFree(NULL) returns NULL. */
+DVR_EXPORT HGLOBAL GlobalFree(HGLOBAL block);
+
+/* The process heap: one handle for the whole process. */
+DVR_EXPORT HANDLE GetProcessHeap(void);
+
+/* A block of the process heap, freed with HeapFree. NULL when out of memory or
+ * when heap is not the process heap. */
+DVR_EXPORT void* HeapAlloc(HANDLE heap, DWORD flags, size_t bytes);
+
+/* Frees a HeapAlloc block. TRUE on success and for NULL; FALSE when block is
+ * not a live block of the process heap (nothing is freed). */
+DVR_EXPORT BOOL HeapFree(HANDLE heap, DWORD flags, void* block);
+
+/* ---- Modules ----------------------------------------------------------------- */
+
+/* Loads a shared library. A name "X.dll" (any letter case in ".dll") stands for
+ * "libX.so". A name without a slash is searched as dlopen searches, then in the
+ * folder of the library (or program) that called LoadLibraryA. NULL when not
+ * found. */
+DVR_EXPORT HMODULE LoadLibraryA(const char* name);
+
+/* The address of an exported symbol, or NULL. */
+DVR_EXPORT FARPROC GetProcAddress(HMODULE module, const char* name);
+
+/* Releases a module loaded by LoadLibraryA. TRUE on success. */
+DVR_EXPORT BOOL FreeLibrary(HMODULE module);
+
+/* ---- Clocks -------------------------------------------------------------------- */
+
+/* The present time in UTC, to the millisecond; day of week filled in. */
+DVR_EXPORT void GetSystemTime(SYSTEMTIME* time);
+
+/* The present time in the local time zone, to the millisecond. */
+DVR_EXPORT void GetLocalTime(SYSTEMTIME* time);
+
+/* ---- Wave-out audio -------------------------------------------------------------- */
+
+typedef struct DvrWaveOut* HWAVEOUT;
+typedef UINT MMRESULT;
+
+#define WAVE_MAPPER ((UINT)-1)
+#define CALLBACK_NULL 0x00000000u
+#define CALLBACK_FUNCTION 0x00030000u
+#define WAVE_FORMAT_PCM 1
+
+#define MMSYSERR_NOERROR 0
+#define MMSYSERR_ERROR 1
+#define MMSYSERR_BADDEVICEID 2
+#define MMSYSERR_INVALHANDLE 5
+#define MMSYSERR_NODRIVER 6
+#define MMSYSERR_NOMEM 7
+#define MMSYSERR_INVALPARAM 11
+#define WAVERR_BADFORMAT 32
+#define WAVERR_STILLPLAYING 33
+#define WAVERR_UNPREPARED 34
+
+/* Messages to the device callback. */
+#define WOM_OPEN 0x3BB
+#define WOM_CLOSE 0x3BC
+#define WOM_DONE 0x3BD
+
+#define WHDR_DONE 0x00000001u
+#define WHDR_PREPARED 0x00000002u
+#define WHDR_BEGINLOOP 0x00000004u
+#define WHDR_ENDLOOP 0x00000008u
+#define WHDR_INQUEUE 0x00000010u
+
+typedef struct WAVEFORMATEX {
+  WORD wFormatTag;
+  WORD nChannels;
+  DWORD nSamplesPerSec;
+  DWORD nAvgBytesPerSec;
+  WORD nBlockAlign;
+  WORD wBitsPerSample;
+  WORD cbSize;
+} WAVEFORMATEX;
+
+typedef struct WAVEHDR {
+  char* lpData;
+  DWORD dwBufferLength;
+  DWORD dwBytesRecorded;
+  DWORD_PTR dwUser;
+  DWORD dwFlags;
+  DWORD dwLoops;
+  struct WAVEHDR* lpNext;
+  DWORD_PTR reserved;
+} WAVEHDR;
+
+/* The device callback, for CALLBACK_FUNCTION. WOM_DONE (param1 = the WAVEHDR*)
+ * is raised on the device's writer thread once a buffer has been played; the
+ * callback must not call waveOut functions. */
+typedef void (*DvrWaveOutProc)(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1,
+                               DWORD_PTR param2);
+
+/* Opens the output device for a PCM format (8 or 16 bits, 1 or 2 channels).
+ * deviceId WAVE_MAPPER or 0. callback: a DvrWaveOutProc cast to DWORD_PTR with
+ * CALLBACK_FUNCTION, or 0 with CALLBACK_NULL. */
+DVR_EXPORT MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format,
+                                DWORD_PTR callback, DWORD_PTR instance, DWORD flags);
+DVR_EXPORT MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT headerSize);
+/* WAVERR_STILLPLAYING while the buffer is queued. */
+DVR_EXPORT MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR* header, UINT headerSize);
+/* Queues a prepared buffer; it must stay valid until WOM_DONE or reset. */
+DVR_EXPORT MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT headerSize);
+/* Stops playing and marks every queued buffer done (WOM_DONE for each). */
+DVR_EXPORT MMRESULT waveOutReset(HWAVEOUT device);
+/* WAVERR_STILLPLAYING while buffers are queued; otherwise closes the device. */
+DVR_EXPORT MMRESULT waveOutClose(HWAVEOUT device);
+/* Low 16 bits left channel, high 16 bits right channel, 0xFFFF = full. */
+DVR_EXPORT MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume);
+DVR_EXPORT MMRESULT waveOutGetVolume(HWAVEOUT device, DWORD* volume);
+
+/* ---- Test-only entry points -------------------------------------------------------- */
+
+/* What the fake audio device has seen since TEST_WaveOutFakeClear. */
+typedef struct DvrFakeWaveState {
+  UINT opens;           /* successful waveOutOpen calls */
+  UINT closes;          /* successful waveOutClose calls */
+  UINT resets;          /* waveOutReset calls */
+  UINT writes;          /* buffers written */
+  UINT queued;          /* buffers written and not yet completed */
+  UINT volumeSets;      /* waveOutSetVolume calls on an open fake device */
+  DWORD volume;         /* the last volume set */
+  BOOL isOpen;          /* a fake device is open now */
+  WAVEFORMATEX format;  /* the format of the last successful open */
+  uint64_t bytesWritten;
+} DvrFakeWaveState;
+
+/* Nonzero: later waveOutOpen calls open the fake device instead of ALSA. */
+DVR_EXPORT void TEST_WaveOutUseFake(BOOL useFake);
+/* Nonzero: fake opens fail with MMSYSERR_NODRIVER. */
+DVR_EXPORT void TEST_WaveOutFakeFailOpen(BOOL fail);
+/* Completes up to count of the oldest queued fake buffers, raising WOM_DONE for
+ * each on the calling thread. Returns how many were completed. */
+DVR_EXPORT UINT TEST_WaveOutFakeComplete(UINT count);
+DVR_EXPORT void TEST_WaveOutFakeState(DvrFakeWaveState* state);
+/* Clears the counters (not the open device or its queue). */
+DVR_EXPORT void TEST_WaveOutFakeClear(void);
+/* The ALSA device name later opens use; NULL restores "default". */
+DVR_EXPORT void TEST_WaveOutSetAlsaDevice(const char* name);
+
+/* Live GlobalAlloc and HeapAlloc blocks, to check who frees what. */
+DVR_EXPORT size_t TEST_GlobalBlocksLive(void);
+DVR_EXPORT size_t TEST_HeapBlocksLive(void);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* DVR_PLATFORM_H */
