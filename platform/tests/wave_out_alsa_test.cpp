@@ -16,45 +16,20 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform_test::Buffer;
-using platform_test::CallbackLog;
 using platform_test::PcmFormat;
 
-constexpr UINT kHeaderSize = sizeof(WAVEHDR);
 constexpr auto kPatience = 10s;
 
-class AlsaWaveOut : public testing::Test {
+class AlsaWaveOut : public platform_test::WaveOutTest {
  protected:
   void SetUp() override {
     TEST_WaveOutUseFake(FALSE);
     TEST_WaveOutSetAlsaDevice("null");
   }
   void TearDown() override {
-    if (device_) {
-      waveOutReset(device_);
-      waveOutClose(device_);
-    }
+    WaveOutTest::TearDown();
     TEST_WaveOutSetAlsaDevice(nullptr);
   }
-
-  MMRESULT Open(const WAVEFORMATEX& format) {
-    return waveOutOpen(&device_, WAVE_MAPPER, &format, log_.Callback(), log_.Instance(),
-                       CALLBACK_FUNCTION);
-  }
-
-  MMRESULT Queue(Buffer& buffer) {
-    MMRESULT prepared = waveOutPrepareHeader(device_, &buffer.header, kHeaderSize);
-    return prepared == MMSYSERR_NOERROR ? waveOutWrite(device_, &buffer.header, kHeaderSize)
-                                        : prepared;
-  }
-
-  MMRESULT Close() {
-    MMRESULT result = waveOutClose(device_);
-    if (result == MMSYSERR_NOERROR) device_ = nullptr;
-    return result;
-  }
-
-  CallbackLog log_;
-  HWAVEOUT device_ = nullptr;
 };
 
 TEST_F(AlsaWaveOut, ShortBlockPlaysAndCompletesOnTheWriterThread) {

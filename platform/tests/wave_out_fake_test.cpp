@@ -13,12 +13,9 @@
 namespace {
 
 using platform_test::Buffer;
-using platform_test::CallbackLog;
 using platform_test::PcmFormat;
 
-constexpr UINT kHeaderSize = sizeof(WAVEHDR);
-
-class FakeWaveOut : public testing::Test {
+class FakeWaveOut : public platform_test::WaveOutTest {
  protected:
   void SetUp() override {
     TEST_WaveOutUseFake(TRUE);
@@ -26,23 +23,9 @@ class FakeWaveOut : public testing::Test {
     TEST_WaveOutFakeClear();
   }
   void TearDown() override {
-    if (device_) {
-      waveOutReset(device_);
-      waveOutClose(device_);
-    }
+    WaveOutTest::TearDown();
     TEST_WaveOutFakeFailOpen(FALSE);
     TEST_WaveOutUseFake(FALSE);
-  }
-
-  MMRESULT Open(const WAVEFORMATEX& format) {
-    return waveOutOpen(&device_, WAVE_MAPPER, &format, log_.Callback(), log_.Instance(),
-                       CALLBACK_FUNCTION);
-  }
-
-  MMRESULT Queue(Buffer& buffer) {
-    MMRESULT prepared = waveOutPrepareHeader(device_, &buffer.header, kHeaderSize);
-    return prepared == MMSYSERR_NOERROR ? waveOutWrite(device_, &buffer.header, kHeaderSize)
-                                        : prepared;
   }
 
   DvrFakeWaveState State() {
@@ -50,9 +33,6 @@ class FakeWaveOut : public testing::Test {
     TEST_WaveOutFakeState(&state);
     return state;
   }
-
-  CallbackLog log_;
-  HWAVEOUT device_ = nullptr;
 };
 
 TEST_F(FakeWaveOut, BuffersCompleteInOrderOnlyWhenTheTestSaysSo) {
@@ -92,8 +72,7 @@ TEST_F(FakeWaveOut, BuffersCompleteInOrderOnlyWhenTheTestSaysSo) {
   EXPECT_EQ(TEST_WaveOutFakeComplete(5), 1u) << "only one buffer was left";
   EXPECT_EQ(log_.Done().back(), &buffers[2].header);
   HWAVEOUT closed = device_;
-  ASSERT_EQ(waveOutClose(closed), MMSYSERR_NOERROR);
-  device_ = nullptr;
+  ASSERT_EQ(Close(), MMSYSERR_NOERROR);
   state = State();
   EXPECT_EQ(state.closes, 1u);
   EXPECT_FALSE(state.isOpen);
@@ -122,8 +101,7 @@ TEST_F(FakeWaveOut, ResetCompletesEveryQueuedBufferBeforeItReturns) {
   for (auto& buffer : buffers) {
     EXPECT_EQ(waveOutUnprepareHeader(device_, &buffer.header, kHeaderSize), MMSYSERR_NOERROR);
   }
-  EXPECT_EQ(waveOutClose(device_), MMSYSERR_NOERROR);
-  device_ = nullptr;
+  EXPECT_EQ(Close(), MMSYSERR_NOERROR);
 }
 
 TEST_F(FakeWaveOut, VolumeStartsFullAndIsRecorded) {
@@ -200,7 +178,7 @@ TEST_F(FakeWaveOut, BadOpenArgumentsAreRefused) {
 TEST_F(FakeWaveOut, AnyValueThatIsNotAnOpenDeviceIsRefused) {
   ASSERT_EQ(Open(PcmFormat(8000, 1, 16)), MMSYSERR_NOERROR);
   HWAVEOUT closed = device_;
-  ASSERT_EQ(waveOutClose(closed), MMSYSERR_NOERROR);
+  ASSERT_EQ(Close(), MMSYSERR_NOERROR);
   ASSERT_EQ(Open(PcmFormat(8000, 1, 16)), MMSYSERR_NOERROR);
   ASSERT_NE(device_, closed) << "handles are not reused";
 

@@ -1,6 +1,9 @@
-// What the wave-out tests share: a PCM format, buffers with their headers, and
-// a callback that records every message with the thread it arrived on.
+// What the wave-out tests share: a PCM format, buffers with their headers, a
+// callback that records every message with the thread it arrived on, and a
+// fixture that owns the device.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -93,6 +96,40 @@ class CallbackLog {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Event> events_;
+};
+
+// Opens a device with a CallbackLog and closes it after the test, whatever
+// the test left queued.
+class WaveOutTest : public testing::Test {
+ protected:
+  static constexpr UINT kHeaderSize = sizeof(WAVEHDR);
+
+  void TearDown() override {
+    if (device_) {
+      waveOutReset(device_);
+      waveOutClose(device_);
+    }
+  }
+
+  MMRESULT Open(const WAVEFORMATEX& format) {
+    return waveOutOpen(&device_, WAVE_MAPPER, &format, log_.Callback(), log_.Instance(),
+                       CALLBACK_FUNCTION);
+  }
+
+  MMRESULT Queue(Buffer& buffer) {
+    MMRESULT prepared = waveOutPrepareHeader(device_, &buffer.header, kHeaderSize);
+    return prepared == MMSYSERR_NOERROR ? waveOutWrite(device_, &buffer.header, kHeaderSize)
+                                        : prepared;
+  }
+
+  MMRESULT Close() {
+    MMRESULT result = waveOutClose(device_);
+    if (result == MMSYSERR_NOERROR) device_ = nullptr;
+    return result;
+  }
+
+  CallbackLog log_;
+  HWAVEOUT device_ = nullptr;
 };
 
 }  // namespace platform_test

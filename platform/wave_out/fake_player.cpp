@@ -4,7 +4,7 @@
 //
 // Locks: the hub's lock is never held while a device's lock is taken or a
 // callback runs (devices are copied out first).
-#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -17,26 +17,12 @@
 namespace dvrplatform {
 namespace {
 
-// Everything the fake devices share: the selection, the record and the
-// devices open now, oldest first.
+// Everything the fake devices share: the selection, the record of what they
+// were asked to do and the devices open now, oldest first.
 class FakeHub {
  public:
-  void Select(bool useFake) {
-    std::scoped_lock lock(mutex_);
-    selected_ = useFake;
-  }
-  bool Selected() {
-    std::scoped_lock lock(mutex_);
-    return selected_;
-  }
-  void SetFailOpen(bool fail) {
-    std::scoped_lock lock(mutex_);
-    failOpen_ = fail;
-  }
-  bool FailOpen() {
-    std::scoped_lock lock(mutex_);
-    return failOpen_;
-  }
+  std::atomic<bool> selected{false};  // later opens use the fake device
+  std::atomic<bool> failOpen{false};  // later fake opens fail
 
   void Opened(const std::shared_ptr<WaveOutDevice>& device) {
     std::scoped_lock lock(mutex_);
@@ -86,8 +72,6 @@ class FakeHub {
 
  private:
   std::mutex mutex_;
-  bool selected_ = false;                               // guarded by mutex_
-  bool failOpen_ = false;                               // guarded by mutex_
   DvrFakeWaveState record_{};                           // guarded by mutex_
   std::vector<std::shared_ptr<WaveOutDevice>> open_;    // guarded by mutex_
 };
@@ -111,10 +95,10 @@ class FakePlayer final : public WavePlayer {
 
 }  // namespace
 
-bool FakePlayerSelected() { return Hub().Selected(); }
+bool FakePlayerSelected() { return Hub().selected; }
 
 OpenedPlayer OpenFakePlayer(const WAVEFORMATEX&) {
-  if (Hub().FailOpen()) return {MMSYSERR_NODRIVER, nullptr};
+  if (Hub().failOpen) return {MMSYSERR_NODRIVER, nullptr};
   return {MMSYSERR_NOERROR, std::make_unique<FakePlayer>()};
 }
 
@@ -122,9 +106,9 @@ OpenedPlayer OpenFakePlayer(const WAVEFORMATEX&) {
 
 extern "C" {
 
-void TEST_WaveOutUseFake(BOOL useFake) { dvrplatform::Hub().Select(useFake != FALSE); }
+void TEST_WaveOutUseFake(BOOL useFake) { dvrplatform::Hub().selected = useFake != FALSE; }
 
-void TEST_WaveOutFakeFailOpen(BOOL fail) { dvrplatform::Hub().SetFailOpen(fail != FALSE); }
+void TEST_WaveOutFakeFailOpen(BOOL fail) { dvrplatform::Hub().failOpen = fail != FALSE; }
 
 UINT TEST_WaveOutFakeComplete(UINT count) {
   UINT completed = 0;
