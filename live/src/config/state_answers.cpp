@@ -77,7 +77,7 @@ void StoreInt(std::string_view value, int32_t& field) {
 
 void OnlineUsers(std::string_view data, DvrOnlineUsersRecord& record, bool clearFirst) {
   if (clearFirst) Zero(record);
-  constexpr size_t kUsers = std::size(record.users);
+  constexpr size_t kUsers = std::size(DvrOnlineUsersRecord{}.users);
   size_t current = 0;  // before any user name line: entry 0
   size_t nextUser = 0;
   ForEachLine(data, [&](std::string_view line) {
