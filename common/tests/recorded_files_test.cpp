@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/date_time.h"
 #include "common/tests/recording_bytes.h"
 #include "common/tests/temp_folder.h"
 
@@ -210,6 +213,62 @@ TEST(FindIndexOffsetsTest, LongIndexIsSearchedAcrossReads) {
       found = Find(data, time(records), false, time(0));
       EXPECT_EQ(found.result, 1);
       EXPECT_EQ(found.start, 0u) << records;
+    }
+  }
+}
+
+// The search as a plain reading of the rule, over the records themselves.
+Offsets Reference(const std::vector<std::pair<uint32_t, SYSTEMTIME>>& records, const SYSTEMTIME& from, bool hasEnd,
+                  const SYSTEMTIME& to) {
+  Offsets offsets{1, 0, 0};
+  bool startFound = false, endPassed = false;
+  for (const auto& [offset, time] : records) {
+    if (!IsValidSystemTime(time)) break;
+    if (!startFound && CompareDateTime(time, from) >= 0) {
+      offsets.start = offset;
+      startFound = true;
+    }
+    if (hasEnd && !endPassed) {
+      if (CompareDateTime(time, to) > 0) {
+        endPassed = true;
+      } else {
+        offsets.end = offset;
+      }
+    }
+    if (startFound && (!hasEnd || endPassed)) break;
+  }
+  return offsets;
+}
+
+TEST(FindIndexOffsetsTest, AgreesWithTheRuleForBoundsOfAnyFieldValues) {
+  // Times that go back and repeat, as after a clock change, and range bounds
+  // whose fields take values no valid time has.
+  const WORD fieldValues[] = {0, 1, 2, 12, 13, 23, 24, 30, 31, 32, 59, 60, 255, 256, 9999, 10000, 65535};
+  std::mt19937 random(12345);
+  const auto pick = [&] { return fieldValues[random() % std::size(fieldValues)]; };
+  const auto near = [&](WORD year) {
+    return Time(year, WORD(1 + random() % 2), WORD(1 + random() % 2), WORD(random() % 2), WORD(random() % 3),
+                WORD(random() % 60));
+  };
+  TempFolder folder;
+  const std::string data = folder.Path("ch01.qiv");
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::pair<uint32_t, SYSTEMTIME>> records;
+    std::vector<uint8_t> index;
+    for (uint32_t i = 0; i < 40; ++i) {
+      records.emplace_back(i + 1, near(WORD(2011 + random() % 2)));
+      AppendIndexRecord(index, records.back().first, records.back().second);
+    }
+    folder.Write("ch01.idx", index);
+    for (int query = 0; query < 40; ++query) {
+      const SYSTEMTIME from = query % 2 ? near(2011) : Time(WORD(2011 + random() % 2), pick(), pick(), pick(), pick(), pick());
+      const SYSTEMTIME to = query % 3 ? near(2012) : Time(WORD(2011 + random() % 2), pick(), pick(), pick(), pick(), pick());
+      for (bool hasEnd : {false, true}) {
+        const Offsets expected = Reference(records, from, hasEnd, to);
+        const Offsets found = Find(data, from, hasEnd, to);
+        ASSERT_EQ(found.start, expected.start) << round << "/" << query;
+        ASSERT_EQ(found.end, expected.end) << round << "/" << query;
+      }
     }
   }
 }
