@@ -67,7 +67,7 @@ struct Line {
 Line SplitLine(std::string_view line) {
   const size_t equals = line.find('=');
   if (equals == 0) return {};
-  if (equals == std::string_view::npos) return {line, {}};
+  if (equals == std::string_view::npos) return {line, line.substr(line.size())};
   std::string_view value = line.substr(equals + 1);
   value = value.substr(0, std::min(value.find('\n'), kMaxValueLength));
   return {line.substr(0, equals), value};
@@ -153,7 +153,7 @@ class StatusParser {
         if (result_ == kStatusDownloadFirst || result_ == kStatusDownloadSwitchFile) {
           const size_t length = std::min(value.size(), kMaxPathLength);
           std::memset(status.filePath, 0, sizeof status.filePath);
-          std::memcpy(status.filePath, value.data(), length);
+          value.copy(status.filePath, length);
         }
         break;
       case Key::kTotalTime:
@@ -190,7 +190,7 @@ class StatusParser {
   void MatchFile(std::string_view value, char* path) {
     const std::string_view current(path, strnlen(path, kMaxPathLength));
     if (!StartsWithIgnoringCase(current, value)) return;
-    std::memcpy(path, value.data(), value.size());
+    value.copy(path, value.size());
     path[value.size()] = '\0';
     result_ = kStatusFileMatched;
   }
