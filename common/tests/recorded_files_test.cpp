@@ -6,10 +6,9 @@
 
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "common/date_time.h"
+#include "common/tests/index_reference.h"
 #include "common/tests/recording_bytes.h"
 #include "common/tests/temp_folder.h"
 
@@ -217,29 +216,6 @@ TEST(FindIndexOffsetsTest, LongIndexIsSearchedAcrossReads) {
   }
 }
 
-// The search as a plain reading of the rule, over the records themselves.
-Offsets Reference(const std::vector<std::pair<uint32_t, SYSTEMTIME>>& records, const SYSTEMTIME& from, bool hasEnd,
-                  const SYSTEMTIME& to) {
-  Offsets offsets{1, 0, 0};
-  bool startFound = false, endPassed = false;
-  for (const auto& [offset, time] : records) {
-    if (!IsValidSystemTime(time)) break;
-    if (!startFound && CompareDateTime(time, from) >= 0) {
-      offsets.start = offset;
-      startFound = true;
-    }
-    if (hasEnd && !endPassed) {
-      if (CompareDateTime(time, to) > 0) {
-        endPassed = true;
-      } else {
-        offsets.end = offset;
-      }
-    }
-    if (startFound && (!hasEnd || endPassed)) break;
-  }
-  return offsets;
-}
-
 TEST(FindIndexOffsetsTest, AgreesWithTheRuleForBoundsOfAnyFieldValues) {
   // Times that go back and repeat, as after a clock change, and range bounds
   // whose fields take values no valid time has.
@@ -253,18 +229,14 @@ TEST(FindIndexOffsetsTest, AgreesWithTheRuleForBoundsOfAnyFieldValues) {
   TempFolder folder;
   const std::string data = folder.Path("ch01.qiv");
   for (int round = 0; round < 50; ++round) {
-    std::vector<std::pair<uint32_t, SYSTEMTIME>> records;
     std::vector<uint8_t> index;
-    for (uint32_t i = 0; i < 40; ++i) {
-      records.emplace_back(i + 1, near(WORD(2011 + random() % 2)));
-      AppendIndexRecord(index, records.back().first, records.back().second);
-    }
+    for (uint32_t i = 0; i < 40; ++i) AppendIndexRecord(index, i + 1, near(WORD(2011 + random() % 2)));
     folder.Write("ch01.idx", index);
     for (int query = 0; query < 40; ++query) {
       const SYSTEMTIME from = query % 2 ? near(2011) : Time(WORD(2011 + random() % 2), pick(), pick(), pick(), pick(), pick());
       const SYSTEMTIME to = query % 3 ? near(2012) : Time(WORD(2011 + random() % 2), pick(), pick(), pick(), pick(), pick());
       for (bool hasEnd : {false, true}) {
-        const Offsets expected = Reference(records, from, hasEnd, to);
+        const testing::ReferenceOffsets expected = testing::ReferenceIndexSearch(index, from, hasEnd, to);
         const Offsets found = Find(data, from, hasEnd, to);
         ASSERT_EQ(found.start, expected.start) << round << "/" << query;
         ASSERT_EQ(found.end, expected.end) << round << "/" << query;
