@@ -39,7 +39,7 @@ class AudioOutput {
   // first when it is closed or the block's format differs from the open one.
   // A block longer than one buffer is split over as many buffers as it needs
   // (up to all ten; a longer one is cut there) and is queued whole or not at
-  // all. Allocates nothing.
+  // all. An empty block has nothing to queue and returns 1. Allocates nothing.
   int Play(const DvrWaveFormat& format, std::span<const uint8_t> samples);
   // Sets the stored volume on the open device, with volume control on only.
   void ApplyVolume();

@@ -53,15 +53,31 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"Status=download_end", 3, 0}, ResultCase{"Status=no_record_data", 3, 0},
         // Keys and values without regard to case; a carriage return is part of the value.
         ResultCase{"STATUS=DOWNLOAD_END", 1, 6}, ResultCase{"Status=normal\r\nDVR.Percent=5", 1, 0},
-        // "no_record_data" ends the text; other words only replace the result.
-        ResultCase{"Status=no_record_data\nStatus=normal", 1, 1},
-        ResultCase{"Status=normal\nStatus=no_record_data\nStatus=download_end", 1, 1},
+        // Later words replace the result; unknown words leave it.
         ResultCase{"Status=download_first\nStatus=bogus\nStatus=", 1, 4},
+        ResultCase{"Status=download_first\nStatus=normal", 1, 2},
         ResultCase{"File.Path=c:\\rec\\ch01\nStatus=hdd_no_size", 4, 3},
         ResultCase{"Status=hdd_no_size\nFile.Path=c:\\rec\\ch01", 4, 7},
         // Shapes that name nothing: no key, an over-long key, no '=', only delimiters.
         ResultCase{"=Status=normal", 1, 0}, ResultCase{"StatusStatusStatusSt=normal", 1, 0},
         ResultCase{"Status", 1, 0}, ResultCase{"\n\n\n", 1, 0}, ResultCase{" Status=normal", 1, 0}));
+
+TEST(StatusTextTest, NoRecordDataEndsTheText) {
+  DvrDownloadStatus download{};
+  EXPECT_EQ(Parse("Status=no_record_data\nStatus=normal\nServer.Time=2011/4/17 9:05:30", kStatusDownload, &download),
+            kStatusNoRecordData);
+  EXPECT_EQ(download.status, kStatusNoRecordData);
+  EXPECT_TRUE(Same(download.serverTimeNormal, SYSTEMTIME{}));
+
+  int32_t percent = 3;
+  EXPECT_EQ(Parse("Status=error\nStatus=no_record_data\nRepair.Percent=40", kStatusRepair, &percent),
+            kStatusNoRecordData);
+  EXPECT_EQ(percent, 3);
+
+  char path[DVR_PATH_SIZE] = "/rec/ch01.qiv";
+  EXPECT_EQ(Parse("Status=no_record_data\nFile.Path=/rec/ch01", kStatusFileMatch, path), kStatusNoRecordData);
+  EXPECT_STREQ(path, "/rec/ch01.qiv");
+}
 
 TEST(StatusTextTest, NullOrEmptyTextWritesNothing) {
   DvrDownloadStatus download{};
