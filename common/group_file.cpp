@@ -27,10 +27,6 @@ constexpr size_t kPartCountOffset = 4;
 constexpr std::string_view kDataExtension = ".qiv";
 constexpr std::string_view kIndexExtension = ".idx";
 
-// The largest part list that is made: a count read from a damaged file must
-// not turn into an allocation of gigabytes (each entry is DVR_PATH_SIZE bytes).
-constexpr int32_t kMaxListedParts = 65536;
-
 struct PartFile {
   int part;
   bool isData;  // base[_k].qiv rather than base[_k].idx
@@ -85,7 +81,9 @@ bool Exists(const std::string& path) {
 // The list of count entries: the path of each part whose data file exists, an
 // all-zero entry for a missing part. False when the list cannot be made.
 bool ListParts(const PathParts& group, int32_t count, std::vector<PathBuffer>& list) {
-  if (count > kMaxListedParts) return false;
+  // A count read from a damaged file must not turn into an allocation of
+  // gigabytes (each entry is DVR_PATH_SIZE bytes).
+  if (count > kMaxGroupListParts) return false;
   try {
     list.assign(static_cast<size_t>(count), PathBuffer{});
     for (const FoundPart& found : FindPartFiles(group, count)) {

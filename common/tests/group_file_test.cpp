@@ -123,15 +123,16 @@ TEST(GroupFileTest, HugeCountIsHandledWithoutAHugeListOrEndlessWork) {
 
 TEST(GroupFileTest, LargestListThatIsMade) {
   TempFolder folder;
-  const std::string group = folder.Write("ch01.grp", GroupFile(65536));
-  folder.Write("ch01_65535.qiv", {});
+  const std::string group = folder.Write("ch01.grp", GroupFile(kMaxGroupListParts));
+  const std::string last = "ch01_" + std::to_string(kMaxGroupListParts - 1) + ".qiv";
+  folder.Write(last, {});
   std::vector<PathBuffer> list;
-  ASSERT_EQ(GroupFileParts(group.c_str(), kGroupList, nullptr, &list), 65536);
-  ASSERT_EQ(list.size(), 65536u);
-  EXPECT_EQ(EntryText(list[65535]), folder.Path("ch01_65535.qiv"));
+  ASSERT_EQ(GroupFileParts(group.c_str(), kGroupList, nullptr, &list), kMaxGroupListParts);
+  ASSERT_EQ(list.size(), size_t{kMaxGroupListParts});
+  EXPECT_EQ(EntryText(list.back()), folder.Path(last));
   EXPECT_TRUE(AllZero(list[0]));
 
-  folder.Write("ch01.grp", GroupFile(65537));
+  folder.Write("ch01.grp", GroupFile(kMaxGroupListParts + 1));
   EXPECT_EQ(GroupFileParts(group.c_str(), kGroupList, nullptr, &list), -1);
 }
 
