@@ -54,6 +54,9 @@ TEST(GroupFileTest, CountModeGivesTheStoredCount) {
     EXPECT_EQ(GroupFileParts(path.c_str(), kGroupCount, &count, nullptr), 0);
     EXPECT_EQ(count, stored);
     EXPECT_EQ(GroupFileParts(path.c_str(), 9, &count, nullptr), 0);
+    // Without a place for the result there is no result.
+    EXPECT_EQ(GroupFileParts(path.c_str(), kGroupCount, nullptr, nullptr), -1);
+    EXPECT_EQ(GroupFileParts(path.c_str(), kGroupList, nullptr, nullptr), -1);
   }
 }
 
