@@ -48,7 +48,7 @@ TEST_F(EngineEventsTest, LossesAreLoggedPostedAndQueuedForReconnection) {
     EXPECT_EQ(Record(1).running, 0);
     // The attempt sends option byte 1 as the session had it, but cleared after -2.
     ASSERT_FALSE(engine.CallsOf(EngineCall::kConnect).empty());
-    const DvrConnectBlock& attempt = engine.CallsOf(EngineCall::kConnect)[0].connect;
+    const DvrConnectBlock attempt = engine.CallsOf(EngineCall::kConnect)[0].connect;
     EXPECT_EQ(attempt.reconnect, 1);
     EXPECT_EQ(attempt.connectOption1, code == -2 ? 0 : 7) << code;
     engine.SetConnectResult(1);

@@ -93,7 +93,7 @@ TEST_F(ExtraOptionTest, ReconnectionAdoptsWhatTheDeviceReports) {
   engine.SetDevice("10.20.0.1", device);
   engine.ClearCalls();
   ASSERT_EQ(Login(1, nullptr, nullptr, nullptr, 0), 1);
-  const DvrConnectBlock& sent = engine.CallsOf(EngineCall::kConnect)[0].connect;
+  const DvrConnectBlock sent = engine.CallsOf(EngineCall::kConnect)[0].connect;
   EXPECT_EQ(sent.extraOptionEnabled, 1);
   EXPECT_EQ(sent.extraOptionSelected, 1);
   EXPECT_EQ(Option(1).enabled, 0);

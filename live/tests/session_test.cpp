@@ -93,7 +93,7 @@ TEST_F(SessionTest, ThirtyOneCharacterTextsAreCarriedWhole) {
   engine.SetAnswer("http://" + k31 + ":80/cgi-bin/guest/UserInfo.cgi?action=checkip", Accepted({"1.2.3.4:80"}));
   DvrLoginParams block = HostBlock(k31, k31, k31);
   ASSERT_EQ(Login(0, nullptr, &block, nullptr, 0), 1);
-  const DvrConnectBlock& sent = engine.CallsOf(EngineCall::kConnect)[0].connect;
+  const DvrConnectBlock sent = engine.CallsOf(EngineCall::kConnect)[0].connect;
   EXPECT_EQ(std::string(sent.userName), k31);
   EXPECT_EQ(std::string(sent.password), k31);
   EXPECT_EQ(std::string(sent.address), k31);
@@ -319,7 +319,7 @@ TEST_F(SessionTest, ReconnectionSendsTheSessionsOwnBlock) {
     Record(1).login.viewValue = value;
     engine.ClearCalls();
     ASSERT_EQ(Login(1, nullptr, nullptr, nullptr, 0), 1);
-    const DvrConnectBlock& sent = engine.CallsOf(EngineCall::kConnect)[0].connect;
+    const DvrConnectBlock sent = engine.CallsOf(EngineCall::kConnect)[0].connect;
     EXPECT_EQ(sent.reconnect, 1);
     EXPECT_EQ(sent.connectOption2, 0);  // the session's own block keeps 0 there
     EXPECT_EQ(sent.viewValue, expected) << "view kind " << kind;

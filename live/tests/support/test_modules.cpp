@@ -8,8 +8,9 @@ namespace onwatch::testing {
 
 namespace {
 HMODULE Load(const char* name) {
-  HMODULE module = LoadLibraryA(name);
-  if (module == nullptr) throw std::runtime_error(std::string("cannot load ") + name);
+  const std::string path = std::string(ONWATCH_TEST_MODULE_DIR) + "/" + name;
+  HMODULE module = LoadLibraryA(path.c_str());
+  if (module == nullptr) throw std::runtime_error("cannot load " + path);
   return module;
 }
 template <typename T>
