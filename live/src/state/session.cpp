@@ -45,7 +45,7 @@ void Session::CreateKeptConnect() {
 void CopyTextField(char* field, size_t fieldSize, std::string_view text) {
   if (fieldSize == 0) return;
   size_t n = std::min(text.size(), fieldSize - 1);
-  std::memmove(field, text.data(), n);
+  if (n != 0) std::memmove(field, text.data(), n);  // an empty view may have no data at all
   std::memset(field + n, 0, fieldSize - n);
 }
 
