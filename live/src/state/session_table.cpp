@@ -4,15 +4,14 @@ namespace onwatch {
 
 std::shared_ptr<Session> SessionTable::Find(int number) const {
   if (number < 1 || number > kSlots) return nullptr;
-  std::lock_guard lock(mutex_);
-  return slots_[number - 1];
+  return slots_[number - 1].session.load();
 }
 
 std::vector<std::shared_ptr<Session>> SessionTable::All() const {
   std::lock_guard lock(mutex_);
   std::vector<std::shared_ptr<Session>> all;
-  for (const auto& slot : slots_) {
-    if (slot) all.push_back(slot);
+  for (const Slot& slot : slots_) {
+    if (std::shared_ptr<Session> session = slot.session.load()) all.push_back(std::move(session));
   }
   return all;
 }
@@ -20,9 +19,10 @@ std::vector<std::shared_ptr<Session>> SessionTable::All() const {
 std::shared_ptr<Session> SessionTable::Claim(bool statusOnly) {
   std::lock_guard lock(mutex_);
   for (int i = 0; i < kSlots; ++i) {
-    if (!slots_[i]) {
-      slots_[i] = std::make_shared<Session>(static_cast<uint8_t>(i + 1), statusOnly);
-      return slots_[i];
+    if (!slots_[i].session.load()) {
+      auto session = std::make_shared<Session>(static_cast<uint8_t>(i + 1), statusOnly);
+      slots_[i].session.store(session);
+      return session;
     }
   }
   return nullptr;
@@ -31,9 +31,9 @@ std::shared_ptr<Session> SessionTable::Claim(bool statusOnly) {
 void SessionTable::Remove(const Session& session) {
   std::lock_guard lock(mutex_);
   int i = session.number() - 1;
-  if (slots_[i].get() != &session) return;
+  if (slots_[i].session.load().get() != &session) return;
   ClearPendingLocked(session.number());
-  slots_[i].reset();
+  slots_[i].session.store(nullptr);
 }
 
 void SessionTable::SetPendingLocked(int number) {
