@@ -2,8 +2,7 @@
 // pixel format needs converting are converted into it (width x height x 4
 // bytes) before they are shown. It is allocated at the first such picture,
 // kept while the picture size stays the same, replaced when it changes and
-// freed with the session. Used only while holding the session's frame
-// semaphore.
+// freed with the session. Used only while holding the session's frame lock.
 #pragma once
 
 #include <cstddef>

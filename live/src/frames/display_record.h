@@ -11,7 +11,7 @@
 namespace onwatch {
 
 // Everything the record is made from. The caller holds the session's frame
-// semaphore and data lock; record's title and DVR status fields are updated.
+// lock and data lock; record's title and DVR status fields are updated.
 struct DisplayContext {
   DvrLiveSession& record;
   const DvrConnectBlock& kept;

@@ -1,6 +1,5 @@
 #include "live/src/frames/picture_settings.h"
 
-#include "live/src/frames/frame_semaphore.h"
 #include "live/src/state/library_state.h"
 
 namespace onwatch {
@@ -41,14 +40,14 @@ void SetMapEventShow(int n, int show) {
 
 void WaitForPictureEnd(int n) {
   if (std::shared_ptr<Session> session = LibraryState::Get().sessions.Find(n)) {
-    FrameSemaphoreGuard between(session->frameSemaphore());
+    std::lock_guard between(session->frameLock());
   }
 }
 
 int SwitchMotionCopy(int n, bool on, void* buffer, HANDLE event) {
   std::shared_ptr<Session> session = LibraryState::Get().sessions.Find(n);
   if (!session) return 0;
-  FrameSemaphoreGuard between(session->frameSemaphore());
+  std::lock_guard between(session->frameLock());
   DvrLiveSession& record = session->record();
   record.motionCopyOn = on ? 1 : 0;
   record.motionCopyBuffer = on ? buffer : nullptr;

@@ -1,14 +1,13 @@
 // QIV_GetRawImage: one decoded picture of a session.
 //
-// Locks: the session's frame semaphore for the whole picture; inside it the
-// data lock, for short stretches that call out to nobody. The display
-// callback, the recorder module and the engine are called with the frame
-// semaphore held and the data lock released.
+// Locks: the session's frame lock for the whole picture; inside it the data
+// lock, for short stretches that call out to nobody. The display callback, the
+// recorder module and the engine are called with the frame lock held and the
+// data lock released.
 #include <cstring>
 
 #include "live/src/frames/display_record.h"
 #include "live/src/frames/frame_handlers.h"
-#include "live/src/frames/frame_semaphore.h"
 #include "live/src/frames/info_throttle.h"
 #include "live/src/frames/motion_copy.h"
 #include "live/src/state/library_state.h"
@@ -114,7 +113,7 @@ int HandleRawImage(int n, const DvrLiveImage* image) {
   DvrLiveSession& record = session->record();
   if (AtomicField(record.displayed).load() == 0) return 0;
 
-  FrameSemaphoreGuard frame(session->frameSemaphore());
+  std::lock_guard frame(session->frameLock());
   const PictureSettings settings = TakePicture(*session, *image);
   const Engine engine = state.CurrentEngine();
   const void* pixels = PixelsToShow(*session, engine, *image, settings);

@@ -9,7 +9,7 @@ namespace onwatch {
 Session::Session(uint8_t number, bool statusOnly) : number_(number), statusOnly_(statusOnly) {
   record_.displayed = 1;
   std::snprintf(record_.name, sizeof record_.name, "Live%d", number);
-  record_.frameSemaphore = &frameSemaphore_;
+  record_.frameSemaphore = &frameLock_;
   record_.sessionLock = &sessionLock_;
 }
 
