@@ -17,6 +17,14 @@
  * calls the engine and posts messages. LiveDllClose returns only after the
  * worker has ended.
  *
+ * Pictures and sound. Once StartRun has started a session, each decoded
+ * picture the engine delivers is handed to the session's display callback on
+ * the engine's thread, as a DvrDisplayRecord with the texts to draw over it;
+ * the callback must not call back into the library. Pictures can also be
+ * copied into a buffer of the host's for motion detection
+ * (SetMotionSettingSwitch). Recording data goes to the recorder module. The
+ * audio of the session that is heard plays through the sound card.
+ *
  * What it posts. Every notification is a window message posted with
  * PostMessageA to the window registered by LiveRegisterMsgHwnd or by a Login
  * that names one; nothing is posted while no window is registered. The ids are
