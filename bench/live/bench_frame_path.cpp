@@ -244,7 +244,7 @@ void BM_PrivateWorkOnThreads(benchmark::State& state) {
 BENCHMARK(BM_PrivateWorkOnThreads)->ThreadRange(1, ONWATCH_MAX_SESSIONS)->UseRealTime();
 
 // What each picture pays to find its session and read the clock, from N
-// threads at once: the library's way (slots read without the table lock, a
+// threads at once: the library's way (each slot behind a lock of its own, a
 // clock pointer read without a lock) beside the way it was done before (one
 // mutex around the whole table, and the clock read through std::atomic_load
 // of a shared pointer, which takes a lock of the standard library's).
