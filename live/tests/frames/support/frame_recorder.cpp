@@ -1,6 +1,7 @@
 #include "live/tests/frames/support/frame_recorder.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "dvr/platform.h"
 
@@ -8,8 +9,9 @@ namespace onwatch::testing {
 
 HMODULE FrameRecorderModule() {
   static HMODULE module = [] {
-    HMODULE loaded = LoadLibraryA("OnwatchFrameRecorder.dll");
-    if (loaded == nullptr) throw std::runtime_error("cannot load OnwatchFrameRecorder.dll");
+    const std::string path = std::string(ONWATCH_FRAME_RECORDER_DIR) + "/OnwatchFrameRecorder.dll";
+    HMODULE loaded = LoadLibraryA(path.c_str());
+    if (loaded == nullptr) throw std::runtime_error("cannot load " + path);
     return loaded;
   }();
   return module;
