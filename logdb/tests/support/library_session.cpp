@@ -1,0 +1,16 @@
+#include "support/library_session.h"
+
+namespace ledgerly::testing {
+
+LibrarySession::LibrarySession(int schemaVersion) {
+  CreateSchemaFile(databasePath(), schemaVersion);
+  initialResult_ = DBDllInitial(folder_.path().c_str(), kDatabaseName);
+}
+
+int LibrarySession::Restart() {
+  DBDllClose();
+  initialResult_ = DBDllInitial(folder_.path().c_str(), kDatabaseName);
+  return initialResult_;
+}
+
+}  // namespace ledgerly::testing
