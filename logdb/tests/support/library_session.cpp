@@ -7,8 +7,9 @@ LibrarySession::LibrarySession(int schemaVersion) {
   initialResult_ = DBDllInitial(folder_.path().c_str(), kDatabaseName);
 }
 
-int LibrarySession::Restart() {
+int LibrarySession::Restart(const std::string& sqlWhileClosed) {
   DBDllClose();
+  if (!sqlWhileClosed.empty()) Raw().Run(sqlWhileClosed);
   initialResult_ = DBDllInitial(folder_.path().c_str(), kDatabaseName);
   return initialResult_;
 }

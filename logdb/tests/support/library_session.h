@@ -23,8 +23,9 @@ class LibrarySession {
   std::string databasePath() const { return folder_.File(kDatabaseName); }
   // A second look at the file, through its own connection.
   RawDatabase Raw() const { return RawDatabase(databasePath()); }
-  // Closes and initialises the library again on the same file.
-  int Restart();
+  // Closes the library, changes the file past it with engine SQL (when given),
+  // and initialises the library on it again.
+  int Restart(const std::string& sqlWhileClosed = "");
 
  private:
   TempFolder folder_;
