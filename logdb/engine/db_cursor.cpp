@@ -68,7 +68,7 @@ bool DbCursor::Open(std::string_view query) {
   sqlite3* db = connection_.native();
   StatementHandle statement;
   bool withRowIdentity = false;
-  if (!translation->singleTable.empty()) {
+  if (translation->singleTable) {
     // Fails for a view or a table without row identity: that result is read only.
     statement = PrepareEngineSql(db, translation->sqlWithRowIdentity);
     withRowIdentity = statement != nullptr;
@@ -89,7 +89,7 @@ bool DbCursor::Open(std::string_view query) {
     columns_.push_back({name ? name : "", origin ? origin : "", ColumnTypeFromDeclaration(declared ? declared : "")});
     // Every column must come straight from the selected table for a row to be
     // written back; an expression such as count(*) makes the result read only.
-    if (!origin || !originTable || !EqualsIgnoreCase(originTable, translation->singleTable)) writable = false;
+    if (!origin || !originTable || !EqualsIgnoreCase(originTable, *translation->singleTable)) writable = false;
     if (originTable) table = originTable;
   }
 

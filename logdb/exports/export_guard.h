@@ -4,13 +4,15 @@
 // exception crosses the boundary.
 //
 // Lock order: the export lock, then the open lock of the library state (taken
-// by DBOpenTable only).
+// by DBOpenTable only). The export lock is fair: callers are served in the
+// order they arrive.
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "exports/fair_lock.h"
 #include "library/default_password.h"
 #include "library/library_state.h"
 
@@ -19,7 +21,7 @@ namespace ledgerly {
 struct LibraryGlobals {
   LibraryGlobals() : password(DefaultPassword()) {}
 
-  std::mutex exportLock;
+  FairLock exportLock;
   // Guarded by exportLock.
   std::unique_ptr<LibraryState> state;
   std::string password;

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -13,6 +12,7 @@
 
 #include "common/date_time.h"
 #include "common/recorded_files.h"
+#include "common/recorded_paths.h"
 
 namespace ledgerly {
 namespace {
@@ -100,14 +100,6 @@ std::optional<SYSTEMTIME> CreationLocalTime(const std::string& path) {
   return time;
 }
 
-// Deletes the index file beside a recorded data file. A path too long for
-// the index name to be formed whole is left alone rather than cut.
-void DeleteIndexFileOf(const std::string& dataPath) {
-  dvr::PathBuffer indexPath{};
-  dvr::IndexPathFor(dataPath.c_str(), indexPath.data());
-  if (::strnlen(indexPath.data(), indexPath.size()) < indexPath.size() - 1) ::unlink(indexPath.data());
-}
-
 // Every RECORDLOG row against its file: a row whose file is gone is deleted;
 // a file too small to hold a recording is deleted with its index and row; a
 // row without a valid start time gets the file's creation time.
@@ -131,7 +123,8 @@ void CheckRecordingFiles(DbCursor& cursor) {
       cursor.Delete();
     } else if (dvr::FileSize(path.c_str()) < kSmallestRecording) {
       ::unlink(path.c_str());
-      DeleteIndexFileOf(path);
+      // The index path whole, never cut to a buffer (a cut one could name another file).
+      ::unlink(dvr::WithExtension(path, ".idx").c_str());
       cursor.Delete();
     } else if (!dvr::IsValidSystemTime(start)) {
       if (std::optional<SYSTEMTIME> created = CreationLocalTime(path)) {

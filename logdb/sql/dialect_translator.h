@@ -28,7 +28,7 @@ struct Translation {
   bool changesSchema = false;
   // Set for a SELECT over one table without join, grouping or compound: its
   // result rows are rows of that table, so a cursor can write them back.
-  std::string singleTable;
+  std::optional<std::string> singleTable;
   // For such a SELECT: sql with the row identity (_rowid_) as first column.
   std::string sqlWithRowIdentity;
 };

@@ -24,7 +24,7 @@ class AccessLayerTest : public ::testing::Test {
   Rows Stored(const std::string& sql) { return RawDatabase(path_).Rows(sql); }
 
   testing::TempFolder folder_;
-  std::string path_ = folder_.File(testing::kDatabaseName);
+  std::string path_ = folder_.Path(testing::kDatabaseName);
   DbConnection connection_;
   DbCursor cursor_{connection_};
 };
@@ -33,7 +33,7 @@ TEST_F(AccessLayerTest, OpensOnlyWithThePassword) {
   DbConnection other;
   EXPECT_FALSE(other.Open(path_, "wrong"));
   EXPECT_FALSE(other.IsOpen());
-  EXPECT_FALSE(other.Open(folder_.File("missing.mdb"), testing::kTestPassword));
+  EXPECT_FALSE(other.Open(folder_.Path("missing.mdb"), testing::kTestPassword));
   EXPECT_FALSE(other.Execute("DELETE FROM LOG"));
 }
 

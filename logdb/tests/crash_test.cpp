@@ -73,7 +73,7 @@ std::multiset<int64_t> StoredSequences(const RawDatabase& raw, const std::string
 
 TEST(CrashTest, EveryReturnedRecordSurvivesAKill) {
   TempFolder folder;
-  CreateSchemaFile(folder.File(kDatabaseName));
+  CreateSchemaFile(folder.Path(kDatabaseName));
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> lifeMs(0, kLongestLifeMs);
@@ -88,7 +88,7 @@ TEST(CrashTest, EveryReturnedRecordSurvivesAKill) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::close(pipeFds[0]);
-      LogUntilKilled(folder.path(), int64_t{round} * 1'000'000, pipeFds[1]);
+      LogUntilKilled(FolderText(folder), int64_t{round} * 1'000'000, pipeFds[1]);
     }
     ::close(pipeFds[1]);
     std::this_thread::sleep_for(std::chrono::milliseconds(lifeMs(random)));
@@ -99,9 +99,9 @@ TEST(CrashTest, EveryReturnedRecordSurvivesAKill) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with status " << status;
 
-    ASSERT_EQ(DBDllInitial(folder.path().c_str(), kDatabaseName), 1) << "round " << round;
+    ASSERT_EQ(DBDllInitial(FolderText(folder).c_str(), kDatabaseName), 1) << "round " << round;
     {
-      RawDatabase raw(folder.File(kDatabaseName));
+      RawDatabase raw(folder.Path(kDatabaseName));
       std::multiset<int64_t> stored = StoredSequences(raw, "LOG", "IP", "EventLogID");
       stored.merge(StoredSequences(raw, "RECORDLOG", "FileURL", "RecordLogID"));
       for (int64_t sequence : acknowledged) {
@@ -111,7 +111,7 @@ TEST(CrashTest, EveryReturnedRecordSurvivesAKill) {
     DBDllClose();
     // A kill during compaction leaves the copy behind, which (by design)
     // stops later compactions; remove it so that every round compacts again.
-    if (std::filesystem::remove(folder.File("DvrData3.mdb"))) ++copiesLeftBehind;
+    if (std::filesystem::remove(folder.Path("DvrData3.mdb"))) ++copiesLeftBehind;
     if (HasFailure()) break;
   }
   EXPECT_GT(acknowledged.size(), 0u);

@@ -106,7 +106,7 @@ TEST(TranslationTest, FindsTheTableOfASingleTableSelect) {
   for (const Case& c : cases) {
     std::optional<Translation> translation = TranslateStatement(c.statement, TestCatalog());
     ASSERT_TRUE(translation) << c.statement;
-    EXPECT_EQ(translation->singleTable, c.table) << c.statement;
+    EXPECT_EQ(translation->singleTable.value_or(""), c.table) << c.statement;
   }
   EXPECT_EQ(TranslateStatement("SELECT * FROM log ORDER BY ID", TestCatalog())->sqlWithRowIdentity,
             "SELECT _rowid_, * FROM log ORDER BY ID");

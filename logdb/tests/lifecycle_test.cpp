@@ -22,8 +22,8 @@ class LifecycleTest : public ::testing::Test {
     DBDllClose();
     DBSetPassword(kTestPassword);
   }
-  std::string Path() const { return folder_.File(kDatabaseName); }
-  int Initial() { return DBDllInitial(folder_.path().c_str(), kDatabaseName); }
+  std::string Path() const { return folder_.Path(kDatabaseName); }
+  int Initial() { return DBDllInitial(FolderText(folder_).c_str(), kDatabaseName); }
 
   TempFolder folder_;
 };
@@ -43,7 +43,7 @@ TEST_F(LifecycleTest, OpensCompactsAndReportsTheVersion) {
   EXPECT_EQ(DBGetVersion(), 5);
   DBDllClose();
   EXPECT_LT(std::filesystem::file_size(Path()), sizeBefore / 4);
-  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{kDatabaseName});  // no copy, log or journal left
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{kDatabaseName});  // no copy, log or journal left
   EXPECT_EQ(RawDatabase(Path()).Rows("SELECT ID, IP FROM LOG"), (Rows{{"1", "kept"}}));
   EXPECT_EQ(DBGetVersion(), 0);
 }
@@ -52,11 +52,11 @@ TEST_F(LifecycleTest, SecondInitialDoesNothing) {
   CreateSchemaFile(Path(), 5);
   ASSERT_EQ(Initial(), 1);
   TempFolder other;
-  CreateSchemaFile(other.File("Other.mdb"), 8);
-  EXPECT_EQ(DBDllInitial(other.path().c_str(), "Other.mdb"), 1);
+  CreateSchemaFile(other.Path("Other.mdb"), 8);
+  EXPECT_EQ(DBDllInitial(FolderText(other).c_str(), "Other.mdb"), 1);
   EXPECT_EQ(DBDllInitial(nullptr, nullptr), 1);
   EXPECT_EQ(DBGetVersion(), 5);
-  EXPECT_EQ(other.Entries(), std::vector<std::string>{"Other.mdb"});  // neither compacted nor opened
+  EXPECT_EQ(Entries(other), std::vector<std::string>{"Other.mdb"});  // neither compacted nor opened
 }
 
 TEST_F(LifecycleTest, MissingFileLeavesTheLibraryWithoutDatabase) {
@@ -72,31 +72,31 @@ TEST_F(LifecycleTest, MissingFileLeavesTheLibraryWithoutDatabase) {
   DBDllClose();
   EXPECT_EQ(Initial(), 1);
   EXPECT_EQ(DBOpenTable("SELECT * FROM LOG"), 0);
-  EXPECT_EQ(folder_.Entries().size(), 3u);  // the file and its open log, no copy: the missing file made none
+  EXPECT_EQ(Entries(folder_).size(), 3u);  // the file and its open log, no copy: the missing file made none
 }
 
 TEST_F(LifecycleTest, LeftoverCompactionFileStopsCompactionOnly) {
   CreateSchemaFile(Path());
-  WriteFile(folder_.File(kCompactionName), "left from an earlier run");
+  WriteFile(folder_.Path(kCompactionName), "left from an earlier run");
   ASSERT_EQ(Initial(), 1);
   DBAddRecord(DVR_LOG_LOGIN, "10.0.0.5");
   DBDllClose();
-  EXPECT_EQ(ReadFile(folder_.File(kCompactionName)), "left from an earlier run");
+  EXPECT_EQ(ReadFile(folder_.Path(kCompactionName)), "left from an earlier run");
   EXPECT_EQ(RawDatabase(Path()).Rows("SELECT IP FROM LOG"), (Rows{{"10.0.0.5"}}));
 }
 
 TEST_F(LifecycleTest, FileNamedLikeTheCompactionCopyOpensUncompacted) {
-  CreateSchemaFile(folder_.File(kCompactionName));
-  ASSERT_EQ(DBDllInitial(folder_.path().c_str(), kCompactionName), 1);
+  CreateSchemaFile(folder_.Path(kCompactionName));
+  ASSERT_EQ(DBDllInitial(FolderText(folder_).c_str(), kCompactionName), 1);
   DBAddRecord(DVR_LOG_LOGIN, "10.0.0.5");
   DBDllClose();
-  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{kCompactionName});
-  EXPECT_EQ(RawDatabase(folder_.File(kCompactionName)).Rows("SELECT IP FROM LOG"), (Rows{{"10.0.0.5"}}));
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{kCompactionName});
+  EXPECT_EQ(RawDatabase(folder_.Path(kCompactionName)).Rows("SELECT IP FROM LOG"), (Rows{{"10.0.0.5"}}));
 }
 
 TEST_F(LifecycleTest, FilesThatAreNotOurDatabaseStayUntouched) {
-  CreateSchemaFile(folder_.File("real.mdb"));
-  const std::string real = ReadFile(folder_.File("real.mdb"));
+  CreateSchemaFile(folder_.Path("real.mdb"));
+  const std::string real = ReadFile(folder_.Path("real.mdb"));
   std::string damagedFirstPage = real;
   damagedFirstPage[100] ^= 0x5A;
   struct Case {
@@ -114,7 +114,7 @@ TEST_F(LifecycleTest, FilesThatAreNotOurDatabaseStayUntouched) {
     EXPECT_EQ(Initial(), 0) << c.what;
     DBDllClose();
     EXPECT_EQ(ReadFile(Path()), c.bytes) << c.what;
-    EXPECT_EQ(folder_.Entries(), (std::vector<std::string>{kDatabaseName, "real.mdb"})) << c.what;
+    EXPECT_EQ(Entries(folder_), (std::vector<std::string>{kDatabaseName, "real.mdb"})) << c.what;
   }
 }
 
@@ -124,7 +124,7 @@ TEST_F(LifecycleTest, PasswordIsASetting) {
   EXPECT_EQ(Initial(), 0);  // the default password does not open it, and changes nothing
   DBDllClose();
   EXPECT_EQ(ReadFile(Path()), bytes);
-  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{kDatabaseName});
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{kDatabaseName});
 
   EXPECT_EQ(DBSetPassword(nullptr), 0);
   EXPECT_EQ(DBSetPassword(""), 0);
@@ -145,14 +145,14 @@ TEST_F(LifecycleTest, BadCountersStartAtOne) {
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    const std::string path = folder.File(kDatabaseName);
+    const std::string path = folder.Path(kDatabaseName);
     CreateSchemaFile(path);
     {
       RawDatabase raw(path);
       raw.Run("DELETE FROM LogID");
       if (*c.counters) raw.Run(std::string("INSERT INTO LogID VALUES (") + c.counters + ")");
     }
-    ASSERT_EQ(DBDllInitial(folder.path().c_str(), kDatabaseName), 1);
+    ASSERT_EQ(DBDllInitial(FolderText(folder).c_str(), kDatabaseName), 1);
     DvrRecordLogEntry recording{};
     DvrLoginParams address{};
     DvrDownloadLogEntry download{};
@@ -205,7 +205,7 @@ TEST_F(LifecycleTest, CloseWithoutInitialDoesNothing) {
   DBDllClose();
   EXPECT_EQ(DBGetVersion(), 0);
   EXPECT_EQ(DBDllInitial(nullptr, kDatabaseName), 0);
-  EXPECT_EQ(DBDllInitial(folder_.path().c_str(), nullptr), 0);
+  EXPECT_EQ(DBDllInitial(FolderText(folder_).c_str(), nullptr), 0);
   CreateSchemaFile(Path());
   EXPECT_EQ(Initial(), 1);  // the null arguments left the library uninitialised
 }

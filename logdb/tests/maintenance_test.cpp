@@ -17,7 +17,7 @@ class MaintenanceTest : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(session_.initialResult(), 1); }
   void Prepare(const std::string& sql) { ASSERT_EQ(session_.Restart(sql), 1); }
   Rows Query(const std::string& sql) { return session_.Raw().Rows(sql); }
-  std::string File(const std::string& name) { return session_.folder().File(name); }
+  std::string File(const std::string& name) { return session_.folder().Path(name); }
 
   LibrarySession session_;
 };

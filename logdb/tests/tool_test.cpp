@@ -42,8 +42,8 @@ TEST(ToolTest, CreatesTheTablesOfEachVersion) {
                         {"", "8", "MissObjlog playback"}};
   for (const Case& c : cases) {
     TempFolder folder;
-    ASSERT_EQ(RunTool("create " + folder.path() + " Log.mdb " + c.versionOption).status, 0) << c.versionOption;
-    RawDatabase raw(folder.File("Log.mdb"));
+    ASSERT_EQ(RunTool("create " + FolderText(folder) + " Log.mdb " + c.versionOption).status, 0) << c.versionOption;
+    RawDatabase raw(folder.Path("Log.mdb"));
     EXPECT_EQ(raw.Value("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'table' "
                         "AND name IN ('MissObjlog', 'playback') ORDER BY name)"),
               *c.optionalTables ? c.optionalTables : "NULL");
@@ -59,18 +59,18 @@ TEST(ToolTest, CreatesTheTablesOfEachVersion) {
 
 TEST(ToolTest, NeverOverwritesAFile) {
   TempFolder folder;
-  WriteFile(folder.File("Log.mdb"), "precious");
-  EXPECT_EQ(RunTool("create " + folder.path() + " Log.mdb").status, 1);
-  EXPECT_EQ(ReadFile(folder.File("Log.mdb")), "precious");
+  WriteFile(folder.Path("Log.mdb"), "precious");
+  EXPECT_EQ(RunTool("create " + FolderText(folder) + " Log.mdb").status, 1);
+  EXPECT_EQ(ReadFile(folder.Path("Log.mdb")), "precious");
 }
 
 TEST(ToolTest, DumpsEveryTableAndHidesPasswords) {
   TempFolder folder;
-  ASSERT_EQ(RunTool("create " + folder.path() + " Log.mdb --password 'sesame 42'").status, 0);
-  RawDatabase(folder.File("Log.mdb"), "sesame 42")
+  ASSERT_EQ(RunTool("create " + FolderText(folder) + " Log.mdb --password 'sesame 42'").status, 0);
+  RawDatabase(folder.Path("Log.mdb"), "sesame 42")
       .Run("INSERT INTO addressbook VALUES (1, '10.0.0.5', 80, 'admin', 'device secret');"
            "INSERT INTO LOG VALUES (1, '2024-03-05 14:03:07', 'Login', 'a|b\\c')");
-  const Outcome dump = RunTool("dump " + folder.path() + " Log.mdb --password 'sesame 42'");
+  const Outcome dump = RunTool("dump " + FolderText(folder) + " Log.mdb --password 'sesame 42'");
   ASSERT_EQ(dump.status, 0) << dump.output;
   EXPECT_NE(dump.output.find("== addressbook (ID INTEGER, IpAddress TEXT, Port INTEGER, UserName TEXT, Password TEXT)\n"
                              "1|10.0.0.5|80|admin|(hidden)\n"),
@@ -81,10 +81,10 @@ TEST(ToolTest, DumpsEveryTableAndHidesPasswords) {
   EXPECT_EQ(dump.output.find("device secret"), std::string::npos);
   EXPECT_EQ(dump.output.find("sesame"), std::string::npos);
 
-  const Outcome wrong = RunTool("dump " + folder.path() + " Log.mdb --password 'open says me'");
+  const Outcome wrong = RunTool("dump " + FolderText(folder) + " Log.mdb --password 'open says me'");
   EXPECT_EQ(wrong.status, 1);
   EXPECT_EQ(wrong.output.find("open says me"), std::string::npos) << wrong.output;
-  EXPECT_EQ(RunTool("dump " + folder.path() + " Missing.mdb").status, 1);
+  EXPECT_EQ(RunTool("dump " + FolderText(folder) + " Missing.mdb").status, 1);
 }
 
 TEST(ToolTest, RefusesBadArguments) {

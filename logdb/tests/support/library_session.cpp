@@ -4,13 +4,13 @@ namespace ledgerly::testing {
 
 LibrarySession::LibrarySession(int schemaVersion) {
   CreateSchemaFile(databasePath(), schemaVersion);
-  initialResult_ = DBDllInitial(folder_.path().c_str(), kDatabaseName);
+  initialResult_ = DBDllInitial(FolderText(folder_).c_str(), kDatabaseName);
 }
 
 int LibrarySession::Restart(const std::string& sqlWhileClosed) {
   DBDllClose();
   if (!sqlWhileClosed.empty()) Raw().Run(sqlWhileClosed);
-  initialResult_ = DBDllInitial(folder_.path().c_str(), kDatabaseName);
+  initialResult_ = DBDllInitial(FolderText(folder_).c_str(), kDatabaseName);
   return initialResult_;
 }
 

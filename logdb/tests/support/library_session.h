@@ -20,7 +20,7 @@ class LibrarySession {
 
   int initialResult() const { return initialResult_; }
   const TempFolder& folder() const { return folder_; }
-  std::string databasePath() const { return folder_.File(kDatabaseName); }
+  std::string databasePath() const { return folder_.Path(kDatabaseName); }
   // A second look at the file, through its own connection.
   RawDatabase Raw() const { return RawDatabase(databasePath()); }
   // Closes the library, changes the file past it with engine SQL (when given),

@@ -1,28 +1,20 @@
-// A fresh folder for one test, removed with everything in it at the end.
+// Files of a test in a fresh folder (the common test folder, removed with
+// everything in it at the end), and the folder text the library wants.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/tests/temp_folder.h"
+
 namespace ledgerly::testing {
 
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
+using dvr::testing::TempFolder;
 
-  // The folder, ending with '/' as the library wants it.
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + name; }
-  // Names of the entries in the folder, sorted.
-  std::vector<std::string> Entries() const;
-
- private:
-  std::string path_;
-};
+// The folder ending with '/', as DBDllInitial takes it.
+std::string FolderText(const TempFolder& folder);
+// Names of the entries in the folder, sorted.
+std::vector<std::string> Entries(const TempFolder& folder);
 
 // Writes bytes to a file, replacing it.
 void WriteFile(const std::string& path, const std::string& bytes);
