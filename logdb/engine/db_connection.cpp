@@ -132,18 +132,26 @@ void DbConnection::ReadCatalog() {
   }
 }
 
-WriteGroup::WriteGroup(DbConnection& connection)
-    : connection_(connection),
-      started_(connection.IsOpen() && RunEngineSql(connection.native(), "SAVEPOINT write_group")) {}
+DbConnection::GroupKind DbConnection::BeginWriteGroup() {
+  if (writeGroupDepth_++ > 0 || !db_) return GroupKind::kNone;
+  // Outside a host transaction a plain transaction does it; it takes the
+  // write lock at once. Inside one, a savepoint nests in it.
+  if (sqlite3_get_autocommit(db_.get())) {
+    return RunEngineSql(db_.get(), "BEGIN IMMEDIATE") ? GroupKind::kTransaction : GroupKind::kNone;
+  }
+  return RunEngineSql(db_.get(), "SAVEPOINT write_group") ? GroupKind::kSavepoint : GroupKind::kNone;
+}
 
-WriteGroup::~WriteGroup() {
-  if (!started_ || !connection_.IsOpen()) return;
-  sqlite3* db = connection_.native();
-  if (!RunEngineSql(db, "RELEASE write_group")) {
-    // The commit failed (the disk is full, say): drop the group so that the
-    // connection is not left inside a transaction nobody ends.
-    RunEngineSql(db, "ROLLBACK TO write_group");
-    RunEngineSql(db, "RELEASE write_group");
+void DbConnection::EndWriteGroup(GroupKind kind) {
+  --writeGroupDepth_;
+  if (kind == GroupKind::kNone || !db_) return;
+  // A commit that fails (the disk is full, say) drops the group, so that the
+  // connection is not left inside a transaction nobody ends.
+  if (kind == GroupKind::kTransaction) {
+    if (!RunEngineSql(db_.get(), "COMMIT")) RunEngineSql(db_.get(), "ROLLBACK");
+  } else if (!RunEngineSql(db_.get(), "RELEASE write_group")) {
+    RunEngineSql(db_.get(), "ROLLBACK TO write_group");
+    RunEngineSql(db_.get(), "RELEASE write_group");
   }
 }
 

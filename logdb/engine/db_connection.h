@@ -45,27 +45,32 @@ class DbConnection {
   sqlite3_stmt* Reusable(const std::string& engineSql);
 
  private:
+  friend class WriteGroup;
+  enum class GroupKind { kNone, kTransaction, kSavepoint };
+  GroupKind BeginWriteGroup();
+  void EndWriteGroup(GroupKind kind);
   void ReadCatalog();
 
   DatabaseHandle db_;
   ColumnCatalog catalog_;
   // Declared after db_ so that its statements are finalised before the close.
   std::map<std::string, StatementHandle, std::less<>> reusable_;
+  int writeGroupDepth_ = 0;
 };
 
 // Makes the statements run during its lifetime one transaction: they reach
-// the file together at its end, or none does. Inside a host transaction it
-// becomes part of that transaction.
+// the file together at its end, or none does. A group inside a group is part
+// of the outer one; inside a host transaction it becomes part of that.
 class WriteGroup {
  public:
-  explicit WriteGroup(DbConnection& connection);
-  ~WriteGroup();
+  explicit WriteGroup(DbConnection& connection) : connection_(connection), kind_(connection.BeginWriteGroup()) {}
+  ~WriteGroup() { connection_.EndWriteGroup(kind_); }
   WriteGroup(const WriteGroup&) = delete;
   WriteGroup& operator=(const WriteGroup&) = delete;
 
  private:
   DbConnection& connection_;
-  bool started_;
+  DbConnection::GroupKind kind_;
 };
 
 // Prepares engine SQL; null on error.

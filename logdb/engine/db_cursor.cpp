@@ -1,6 +1,7 @@
 #include "engine/db_cursor.h"
 
 #include <limits>
+#include <type_traits>
 
 #include "engine/database_file.h"
 #include "sql/ascii.h"
@@ -9,7 +10,23 @@
 namespace ledgerly {
 namespace {
 
-DbValue ReadCell(sqlite3_stmt* statement, int index, ColumnType type) {
+// Steps a write statement to its end; true when it changed exactly one row.
+bool ChangesOneRow(sqlite3* db, sqlite3_stmt* statement) {
+  const bool done = sqlite3_step(statement) == SQLITE_DONE;
+  sqlite3_reset(statement);
+  return done && sqlite3_changes(db) == 1;
+}
+
+}  // namespace
+
+std::optional<DbCursor::TextRef> DbCursor::StoreText(std::string_view text) {
+  if (text_.size() + text.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  const TextRef ref{static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(text.size())};
+  text_.append(text);
+  return ref;
+}
+
+std::optional<DbCursor::Cell> DbCursor::ReadCell(sqlite3_stmt* statement, int index, ColumnType type) {
   switch (sqlite3_column_type(statement, index)) {
     case SQLITE_NULL:
       return std::monostate{};
@@ -26,37 +43,43 @@ DbValue ReadCell(sqlite3_stmt* statement, int index, ColumnType type) {
       if (type == ColumnType::kDateTime) {
         if (std::optional<DateTime> value = ParseDateTimeText(text)) return *value;
       }
-      return std::string(text);
+      std::optional<TextRef> ref = StoreText(text);
+      if (!ref) return std::nullopt;
+      return *ref;
     }
   }
 }
 
-void BindValue(sqlite3_stmt* statement, int index, const DbValue& value) {
+DbValue DbCursor::View(const Cell& cell) const {
+  return std::visit(
+      [&](const auto& value) -> DbValue {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, TextRef>) {
+          return std::string_view(text_).substr(value.offset, value.length);
+        } else {
+          return value;
+        }
+      },
+      cell);
+}
+
+void DbCursor::Bind(sqlite3_stmt* statement, int index, const Cell& cell) const {
   struct Binder {
     sqlite3_stmt* statement;
     int index;
+    const std::string& text;
     void operator()(std::monostate) const { sqlite3_bind_null(statement, index); }
     void operator()(std::int64_t v) const { sqlite3_bind_int64(statement, index, v); }
     void operator()(bool v) const { sqlite3_bind_int(statement, index, v ? 1 : 0); }
     void operator()(double v) const { sqlite3_bind_double(statement, index, v); }
-    void operator()(const std::string& v) const {
-      sqlite3_bind_text(statement, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    void operator()(TextRef v) const {
+      sqlite3_bind_text(statement, index, text.data() + v.offset, static_cast<int>(v.length), SQLITE_TRANSIENT);
     }
     void operator()(const DateTime& v) const {
       sqlite3_bind_text(statement, index, FormatCanonical(v).data(), -1, SQLITE_TRANSIENT);
     }
   };
-  std::visit(Binder{statement, index}, value);
+  std::visit(Binder{statement, index, text_}, cell);
 }
-
-// Steps a write statement to its end; true when it changed exactly one row.
-bool ChangesOneRow(sqlite3* db, sqlite3_stmt* statement) {
-  const bool done = sqlite3_step(statement) == SQLITE_DONE;
-  sqlite3_reset(statement);
-  return done && sqlite3_changes(db) == 1;
-}
-
-}  // namespace
 
 bool DbCursor::Open(std::string_view query) {
   Close();
@@ -94,13 +117,16 @@ bool DbCursor::Open(std::string_view query) {
   }
 
   int result;
-  while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) {
+  bool stored = true;
+  while (stored && (result = sqlite3_step(statement.get())) == SQLITE_ROW) {
     rowIds_.push_back(withRowIdentity ? sqlite3_column_int64(statement.get(), 0) : 0);
-    for (int i = first; i < count; ++i) {
-      cells_.push_back(ReadCell(statement.get(), i, columns_[i - first].type));
+    for (int i = first; i < count && stored; ++i) {
+      std::optional<Cell> cell = ReadCell(statement.get(), i, columns_[i - first].type);
+      stored = cell.has_value();
+      if (stored) cells_.push_back(*cell);
     }
   }
-  if (result != SQLITE_DONE) {
+  if (!stored || result != SQLITE_DONE) {
     Close();
     return false;
   }
@@ -120,6 +146,7 @@ void DbCursor::Close() {
   table_.clear();
   columns_.clear();
   cells_.clear();
+  text_.clear();
   rowIds_.clear();
   deleted_.clear();
   liveRows_ = 0;
@@ -157,26 +184,31 @@ bool DbCursor::MoveLast() {
 }
 
 std::optional<size_t> DbCursor::ColumnIndex(std::string_view column) const {
+  // Callers mostly spell a name as the schema does: look for that first.
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (columns_[i].name == column) return i;
+  }
   for (size_t i = 0; i < columns_.size(); ++i) {
     if (EqualsIgnoreCase(columns_[i].name, column)) return i;
   }
   return std::nullopt;
 }
 
-const DbValue* DbCursor::GetValue(std::string_view column) const {
-  if (!OnLiveRow()) return nullptr;
+std::optional<DbValue> DbCursor::GetValue(std::string_view column) const {
+  if (!OnLiveRow()) return std::nullopt;
   std::optional<size_t> index = ColumnIndex(column);
-  return index ? &Cell(position_, *index) : nullptr;
+  if (!index) return std::nullopt;
+  return View(CellAt(position_, *index));
 }
 
 bool DbCursor::GetInteger(std::string_view column, std::int32_t& target) const {
-  const DbValue* value = GetValue(column);
+  const std::optional<DbValue> value = GetValue(column);
   if (!value) return false;
   if (IsNull(*value)) {
     target = 0;
-  } else if (const bool* flag = std::get_if<bool>(value)) {
+  } else if (const bool* flag = std::get_if<bool>(&*value)) {
     target = *flag ? -1 : 0;
-  } else if (const std::int64_t* number = std::get_if<std::int64_t>(value)) {
+  } else if (const std::int64_t* number = std::get_if<std::int64_t>(&*value)) {
     if (*number < std::numeric_limits<std::int32_t>::min() || *number > std::numeric_limits<std::int32_t>::max()) {
       return false;
     }
@@ -188,11 +220,11 @@ bool DbCursor::GetInteger(std::string_view column, std::int32_t& target) const {
 }
 
 bool DbCursor::GetBoolean(std::string_view column, bool& target) const {
-  const DbValue* value = GetValue(column);
+  const std::optional<DbValue> value = GetValue(column);
   if (!value) return false;
   if (IsNull(*value)) {
     target = false;
-  } else if (const bool* flag = std::get_if<bool>(value)) {
+  } else if (const bool* flag = std::get_if<bool>(&*value)) {
     target = *flag;
   } else {
     return false;
@@ -214,11 +246,11 @@ void DbCursor::Edit() {
   editMode_ = EditMode::kEditing;
 }
 
-bool DbCursor::SetValue(std::string_view column, DbValue value) {
+bool DbCursor::SetValue(std::string_view column, Cell value) {
   if (editMode_ == EditMode::kNone || !IsOpen() || table_.empty()) return false;
   std::optional<size_t> index = ColumnIndex(column);
   if (!index) return false;
-  pending_[*index].emplace(std::move(value));
+  pending_[*index] = value;
   return true;
 }
 
@@ -227,7 +259,10 @@ bool DbCursor::SetInteger(std::string_view column, std::int32_t value) {
 }
 
 bool DbCursor::SetText(std::string_view column, std::optional<std::string_view> value) {
-  return SetValue(column, value ? DbValue(std::string(*value)) : DbValue(std::monostate{}));
+  if (!value) return SetValue(column, std::monostate{});
+  if (editMode_ == EditMode::kNone) return false;
+  std::optional<TextRef> ref = StoreText(*value);
+  return ref && SetValue(column, *ref);
 }
 
 bool DbCursor::SetDateTime(std::string_view column, const SYSTEMTIME& value) {
@@ -256,13 +291,13 @@ bool DbCursor::StoreAddedRow() {
   sqlite3_stmt* statement = connection_.Reusable(sql);
   if (!statement) return false;
   int place = 1;
-  for (const std::optional<DbValue>& value : pending_) {
-    if (value) BindValue(statement, place++, *value);
+  for (const std::optional<Cell>& value : pending_) {
+    if (value) Bind(statement, place++, *value);
   }
   if (!ChangesOneRow(connection_.native(), statement)) return false;
 
   rowIds_.push_back(sqlite3_last_insert_rowid(connection_.native()));
-  for (std::optional<DbValue>& value : pending_) cells_.push_back(value ? std::move(*value) : DbValue());
+  for (const std::optional<Cell>& value : pending_) cells_.push_back(value.value_or(std::monostate{}));
   deleted_.push_back(false);
   ++liveRows_;
   position_ = RowCount() - 1;
@@ -280,13 +315,13 @@ bool DbCursor::StoreEditedRow() {
       connection_.Reusable("UPDATE " + QuoteName(table_) + " SET " + assignments + " WHERE _rowid_ = ?");
   if (!statement) return false;
   int place = 1;
-  for (const std::optional<DbValue>& value : pending_) {
-    if (value) BindValue(statement, place++, *value);
+  for (const std::optional<Cell>& value : pending_) {
+    if (value) Bind(statement, place++, *value);
   }
   sqlite3_bind_int64(statement, place, rowIds_[position_]);
   if (!ChangesOneRow(connection_.native(), statement)) return false;
   for (size_t i = 0; i < columns_.size(); ++i) {
-    if (pending_[i]) Cell(position_, i) = std::move(*pending_[i]);
+    if (pending_[i]) CellAt(position_, i) = *pending_[i];
   }
   return true;
 }

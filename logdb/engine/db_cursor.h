@@ -45,9 +45,9 @@ class DbCursor {
   bool MoveNext();
   bool MoveLast();
 
-  // The value of a column of the current row (names match in any case); null
-  // when not open, at the end, or the query has no such column.
-  const DbValue* GetValue(std::string_view column) const;
+  // The value of a column of the current row (names match in any case);
+  // empty when not open, at the end, or the query has no such column.
+  std::optional<DbValue> GetValue(std::string_view column) const;
   // Null reads as 0, an integer as itself (when it fits 32 bits), a boolean
   // as -1 or 0; any other value fails. The target is untouched on failure.
   bool GetInteger(std::string_view column, std::int32_t& target) const;
@@ -75,6 +75,13 @@ class DbCursor {
   EditMode editMode() const { return editMode_; }
 
  private:
+  // A value as the cursor keeps it: trivially copyable, its text in text_.
+  struct TextRef {
+    std::uint32_t offset;
+    std::uint32_t length;
+  };
+  using Cell = std::variant<std::monostate, std::int64_t, bool, double, TextRef, DateTime>;
+
   struct Column {
     std::string name;    // as the result names it
     std::string origin;  // the table column it comes from; empty for an expression
@@ -84,9 +91,14 @@ class DbCursor {
   std::optional<size_t> ColumnIndex(std::string_view column) const;
   bool OnLiveRow() const;
   size_t RowCount() const { return rowIds_.size(); }
-  DbValue& Cell(size_t row, size_t column) { return cells_[row * columns_.size() + column]; }
-  const DbValue& Cell(size_t row, size_t column) const { return cells_[row * columns_.size() + column]; }
-  bool SetValue(std::string_view column, DbValue value);
+  Cell& CellAt(size_t row, size_t column) { return cells_[row * columns_.size() + column]; }
+  const Cell& CellAt(size_t row, size_t column) const { return cells_[row * columns_.size() + column]; }
+  // Keeps text in text_; empty when text_ would outgrow 32-bit offsets.
+  std::optional<TextRef> StoreText(std::string_view text);
+  std::optional<Cell> ReadCell(sqlite3_stmt* statement, int index, ColumnType type);
+  DbValue View(const Cell& cell) const;
+  void Bind(sqlite3_stmt* statement, int index, const Cell& cell) const;
+  bool SetValue(std::string_view column, Cell value);
   bool StoreAddedRow();
   bool StoreEditedRow();
 
@@ -96,14 +108,15 @@ class DbCursor {
   bool open_ = false;
   std::string table_;  // the table rows are written back to; empty: read only
   std::vector<Column> columns_;
-  std::vector<DbValue> cells_;  // row after row
+  std::vector<Cell> cells_;  // row after row
+  std::string text_;         // the text of every text cell, one after another
   std::vector<std::int64_t> rowIds_;
   std::vector<bool> deleted_;
   size_t liveRows_ = 0;
   size_t position_ = 0;  // RowCount() is the end position
 
   EditMode editMode_ = EditMode::kNone;
-  std::vector<std::optional<DbValue>> pending_;  // per column: set since AddNew or Edit
+  std::vector<std::optional<Cell>> pending_;  // per column: set since AddNew or Edit
 };
 
 }  // namespace ledgerly

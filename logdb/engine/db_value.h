@@ -5,16 +5,17 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <variant>
 
 #include "sql/date_time_text.h"
 
 namespace ledgerly {
 
-// monostate is the null value. A real number only arises from expressions; no
-// column of the schema holds one.
-using DbValue = std::variant<std::monostate, std::int64_t, bool, double, std::string, DateTime>;
+// monostate is the null value. A real number only arises from expressions;
+// no column of the schema holds one. Text is a view into the cursor's rows,
+// valid until the cursor next opens, closes or writes.
+using DbValue = std::variant<std::monostate, std::int64_t, bool, double, std::string_view, DateTime>;
 
 inline bool IsNull(const DbValue& value) { return std::holds_alternative<std::monostate>(value); }
 

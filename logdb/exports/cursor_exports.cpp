@@ -42,10 +42,11 @@ extern "C" DVR_EXPORT int DBOpenTable(const char* query) {
 extern "C" DVR_EXPORT int DBGetStrItem(const char* column, char* target) {
   if (!column || !target) return 0;
   return ReadOpenCursor([&](DbCursor& cursor) {
-    const DbValue* value = cursor.GetValue(column);
-    const std::string* text = value ? std::get_if<std::string>(value) : nullptr;
+    const std::optional<DbValue> value = cursor.GetValue(column);
+    const std::string_view* text = value ? std::get_if<std::string_view>(&*value) : nullptr;
     if (!text) return false;
-    std::memcpy(target, text->c_str(), text->size() + 1);
+    std::memcpy(target, text->data(), text->size());
+    target[text->size()] = '\0';
     return true;
   });
 }
@@ -68,8 +69,8 @@ extern "C" DVR_EXPORT int DBGetBoolItem(const char* column, uint8_t* target) {
 extern "C" DVR_EXPORT int DBGetTimeItem(const char* column, SYSTEMTIME* target) {
   if (!column || !target) return 0;
   return ReadOpenCursor([&](DbCursor& cursor) {
-    const DbValue* value = cursor.GetValue(column);
-    const ledgerly::DateTime* time = value ? std::get_if<ledgerly::DateTime>(value) : nullptr;
+    const std::optional<DbValue> value = cursor.GetValue(column);
+    const ledgerly::DateTime* time = value ? std::get_if<ledgerly::DateTime>(&*value) : nullptr;
     if (!time) return false;
     *target = ledgerly::ToSystemTime(*time);
     return true;

@@ -13,14 +13,10 @@
 #include "common/date_time.h"
 #include "common/recorded_files.h"
 #include "common/recorded_paths.h"
+#include "sql/date_time_text.h"
 
 namespace ledgerly {
 namespace {
-
-std::string DateLiteral(const SYSTEMTIME& t) {
-  return "#" + std::to_string(t.wYear) + "-" + std::to_string(t.wMonth) + "-" + std::to_string(t.wDay) + " " +
-         std::to_string(t.wHour) + ":" + std::to_string(t.wMinute) + ":" + std::to_string(t.wSecond) + "#";
-}
 
 // Leaves the newest kEventLogLimit rows (highest IDs) of LOG.
 void TrimEventLog(LibraryState& state) {
@@ -111,12 +107,12 @@ void CheckRecordingFiles(DbCursor& cursor) {
   cursor.MoveFirst();
   do {
     SYSTEMTIME start{};
-    if (const DbValue* value = cursor.GetValue("StartTime")) {
-      if (const DateTime* time = std::get_if<DateTime>(value)) start = ToSystemTime(*time);
+    if (const std::optional<DbValue> value = cursor.GetValue("StartTime")) {
+      if (const DateTime* time = std::get_if<DateTime>(&*value)) start = ToSystemTime(*time);
     }
     std::string path;
-    if (const DbValue* value = cursor.GetValue("FileUrl")) {
-      if (const std::string* text = std::get_if<std::string>(value)) path = *text;
+    if (const std::optional<DbValue> value = cursor.GetValue("FileUrl")) {
+      if (const std::string_view* text = std::get_if<std::string_view>(&*value)) path = *text;
     }
 
     if (path.empty() || !IsRegularFile(path)) {
@@ -157,7 +153,10 @@ int Rearrange(LibraryState& state, bool full, const SYSTEMTIME& now) {
   Renumber(*cursor, "SELECT * FROM downloadlog ORDER BY ID", counters.downloadLog);
   Renumber(*cursor, "SELECT * FROM MissObjlog ORDER BY ID", counters.missObject);
   CheckRecordingFiles(*cursor);
-  return state.connection().Execute("UPDATE ArrangeTime SET LastArrangeTime=" + DateLiteral(now)) ? 1 : 0;
+  std::string update = "UPDATE ArrangeTime SET LastArrangeTime=#";
+  update += StatementDateTime(now);
+  update += '#';
+  return state.connection().Execute(update) ? 1 : 0;
 }
 
 int GetArrangeTime(LibraryState& state, SYSTEMTIME& target) {
@@ -169,8 +168,8 @@ int GetArrangeTime(LibraryState& state, SYSTEMTIME& target) {
   }
   cursor->MoveFirst();
   target = SYSTEMTIME{};
-  if (const DbValue* value = cursor->GetValue("LastArrangeTime")) {
-    if (const DateTime* time = std::get_if<DateTime>(value)) target = ToSystemTime(*time);
+  if (const std::optional<DbValue> value = cursor->GetValue("LastArrangeTime")) {
+    if (const DateTime* time = std::get_if<DateTime>(&*value)) target = ToSystemTime(*time);
   }
   cursor->Close();
   return 1;

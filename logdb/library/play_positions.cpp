@@ -32,8 +32,8 @@ int GetPlayPos(LibraryState& state, std::string_view name, SYSTEMTIME& target) {
   if (!cursor->Open(PlayPositionQuery(name))) return 0;
   int found = 0;
   if (cursor->MoveFirst()) {
-    if (const DbValue* value = cursor->GetValue("playpos")) {
-      if (const DateTime* time = std::get_if<DateTime>(value)) {
+    if (const std::optional<DbValue> value = cursor->GetValue("playpos")) {
+      if (const DateTime* time = std::get_if<DateTime>(&*value)) {
         const SYSTEMTIME position = ToSystemTime(*time);
         if (dvr::IsValidSystemTime(position)) {
           target = position;

@@ -6,16 +6,13 @@
 
 #include "dvr/ledgerly.h"
 #include "library/entry_text.h"
+#include "sql/date_time_text.h"
 #include "sql/sql_literals.h"
 
 namespace ledgerly {
 namespace {
 
-// Year-month-day hour:minute:second in decimal without leading zeros, quoted.
-std::string DateLiteral(const SYSTEMTIME& t) {
-  return "'" + std::to_string(t.wYear) + "-" + std::to_string(t.wMonth) + "-" + std::to_string(t.wDay) + " " +
-         std::to_string(t.wHour) + ":" + std::to_string(t.wMinute) + ":" + std::to_string(t.wSecond) + "'";
-}
+std::string DateLiteral(const SYSTEMTIME& time) { return QuoteText(StatementDateTime(time)); }
 
 std::string LocateText(const DvrMissObjectEntry& entry) {
   std::string text;

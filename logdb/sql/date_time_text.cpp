@@ -1,6 +1,6 @@
 #include "sql/date_time_text.h"
 
-#include <cstdio>
+#include <iterator>
 
 #include "common/date_time.h"
 
@@ -43,9 +43,44 @@ long DaysFromCivil(long year, long month, long day) {
   return era * 146097 + dayOfEra - 719468;
 }
 
+// The canonical form "YYYY-MM-DD HH:MM:SS", the one every stored date-time
+// has, read at fixed places.
+std::optional<DateTime> ParseCanonical(std::string_view text) {
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+      text[16] != ':') {
+    return std::nullopt;
+  }
+  bool digits = true;
+  auto field = [&](size_t at, size_t count) {
+    int value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+      const unsigned digit = static_cast<unsigned char>(text[i]) - '0';
+      digits = digits && digit <= 9;
+      value = value * 10 + static_cast<int>(digit);
+    }
+    return static_cast<std::int16_t>(value);
+  };
+  DateTime value;
+  value.year = field(0, 4);
+  value.month = field(5, 2);
+  value.day = field(8, 2);
+  value.hour = field(11, 2);
+  value.minute = field(14, 2);
+  value.second = field(17, 2);
+  if (!digits) return std::nullopt;
+  return value;
+}
+
+bool IsInRange(const DateTime& v) {
+  return dvr::IsValidDateTime(v.year, v.month, v.day, v.hour, v.minute, v.second) != 0;
+}
+
 }  // namespace
 
 std::optional<DateTime> ParseDateTimeText(std::string_view text) {
+  if (std::optional<DateTime> canonical = ParseCanonical(text)) {
+    return IsInRange(*canonical) ? canonical : std::nullopt;
+  }
   size_t pos = 0;
   SkipSpaces(text, pos);
   DateTime value;
@@ -55,9 +90,9 @@ std::optional<DateTime> ParseDateTimeText(std::string_view text) {
   if (!month || !Expect(text, pos, '-')) return std::nullopt;
   std::optional<int> day = ReadNumber(text, pos, 2);
   if (!day) return std::nullopt;
-  value.year = *year;
-  value.month = *month;
-  value.day = *day;
+  value.year = static_cast<std::int16_t>(*year);
+  value.month = static_cast<std::int16_t>(*month);
+  value.day = static_cast<std::int16_t>(*day);
 
   const size_t afterDate = pos;
   SkipSpaces(text, pos);
@@ -66,32 +101,65 @@ std::optional<DateTime> ParseDateTimeText(std::string_view text) {
     if (!hour || !Expect(text, pos, ':')) return std::nullopt;
     std::optional<int> minute = ReadNumber(text, pos, 2);
     if (!minute) return std::nullopt;
-    value.hour = *hour;
-    value.minute = *minute;
+    value.hour = static_cast<std::int16_t>(*hour);
+    value.minute = static_cast<std::int16_t>(*minute);
     if (Expect(text, pos, ':')) {
       std::optional<int> second = ReadNumber(text, pos, 2);
       if (!second) return std::nullopt;
-      value.second = *second;
+      value.second = static_cast<std::int16_t>(*second);
     }
     SkipSpaces(text, pos);
   }
-  if (pos != text.size()) return std::nullopt;
-  if (!dvr::IsValidDateTime(value.year, value.month, value.day, value.hour, value.minute, value.second)) {
-    return std::nullopt;
-  }
+  if (pos != text.size() || !IsInRange(value)) return std::nullopt;
   return value;
 }
 
 CanonicalDateTimeText FormatCanonical(const DateTime& value) {
   CanonicalDateTimeText text{};
-  std::snprintf(text.data(), text.size(), "%04d-%02d-%02d %02d:%02d:%02d", value.year, value.month, value.day,
-                value.hour, value.minute, value.second);
+  // Each field in its fixed place with leading zeros (its lowest digits, for
+  // a value out of range).
+  auto put = [&](size_t at, size_t count, int field) {
+    unsigned digits = field < 0 ? 0u : static_cast<unsigned>(field);
+    for (size_t i = at + count; i-- > at;) {
+      text[i] = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+    }
+  };
+  put(0, 4, value.year);
+  text[4] = '-';
+  put(5, 2, value.month);
+  text[7] = '-';
+  put(8, 2, value.day);
+  text[10] = ' ';
+  put(11, 2, value.hour);
+  text[13] = ':';
+  put(14, 2, value.minute);
+  text[16] = ':';
+  put(17, 2, value.second);
   return text;
 }
 
 std::optional<DateTime> FromSystemTime(const SYSTEMTIME& time) {
   if (!dvr::IsValidSystemTime(time)) return std::nullopt;
-  return DateTime{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond};
+  DateTime value;
+  value.year = static_cast<std::int16_t>(time.wYear);
+  value.month = static_cast<std::int16_t>(time.wMonth);
+  value.day = static_cast<std::int16_t>(time.wDay);
+  value.hour = static_cast<std::int16_t>(time.wHour);
+  value.minute = static_cast<std::int16_t>(time.wMinute);
+  value.second = static_cast<std::int16_t>(time.wSecond);
+  return value;
+}
+
+std::string StatementDateTime(const SYSTEMTIME& t) {
+  const WORD fields[] = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+  const char separators[] = {'-', '-', ' ', ':', ':', '\0'};
+  std::string text;
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    text += std::to_string(fields[i]);
+    if (separators[i]) text += separators[i];
+  }
+  return text;
 }
 
 SYSTEMTIME ToSystemTime(const DateTime& value) {

@@ -6,20 +6,23 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "dvr/types.h"
 
 namespace ledgerly {
 
+// Small and trivially copyable: a cursor holds one for every date-time it read.
 struct DateTime {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
+  std::int16_t year = 0;
+  std::int16_t month = 0;
+  std::int16_t day = 0;
+  std::int16_t hour = 0;
+  std::int16_t minute = 0;
+  std::int16_t second = 0;
 
   friend bool operator==(const DateTime&, const DateTime&) = default;
 };
@@ -40,5 +43,10 @@ std::optional<DateTime> FromSystemTime(const SYSTEMTIME& time);
 
 // Milliseconds 0, day of week computed from the date.
 SYSTEMTIME ToSystemTime(const DateTime& value);
+
+// "Y-M-D H:M:S" in decimal without leading zeros (7:05:09 on 2 September
+// 2024 is "2024-9-2 7:5:9"): how the library writes a date-time into the
+// statements it builds.
+std::string StatementDateTime(const SYSTEMTIME& time);
 
 }  // namespace ledgerly

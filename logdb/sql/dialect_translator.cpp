@@ -91,7 +91,10 @@ class Translator {
   }
 
   static std::string Quoted(const DateTime& value) {
-    return "'" + std::string(FormatCanonical(value).data()) + "'";
+    std::string quoted = "'";
+    quoted += FormatCanonical(value).data();
+    quoted += '\'';
+    return quoted;
   }
 
   // Canonical text for a quoted date-time at i; other text stays as written.

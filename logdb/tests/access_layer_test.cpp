@@ -75,7 +75,7 @@ TEST_F(AccessLayerTest, ReadsValuesByDeclaredType) {
   EXPECT_TRUE(flag);
 
   EXPECT_EQ(std::get<DateTime>(*cursor_.GetValue("StartTime")), (DateTime{2024, 3, 5, 7, 5, 9}));
-  EXPECT_EQ(std::get<std::string>(*cursor_.GetValue("IP")), "2024-3-5 7:5:9");  // a TEXT column keeps its text
+  EXPECT_EQ(std::get<std::string_view>(*cursor_.GetValue("IP")), "2024-3-5 7:5:9");  // a TEXT column keeps its text
 
   ASSERT_TRUE(cursor_.MoveNext());
   EXPECT_FALSE(cursor_.GetInteger("ID", number));  // 5000000000 does not fit 32 bits
@@ -95,7 +95,7 @@ TEST_F(AccessLayerTest, MovesOverTheRowsInQueryOrder) {
   EXPECT_EQ(order, (std::vector<std::int32_t>{3, 2, 1}));  // chronological, not by the written text
   EXPECT_FALSE(cursor_.MoveNext());
   EXPECT_TRUE(cursor_.IsAtEnd());
-  EXPECT_EQ(cursor_.GetValue("ID"), nullptr);
+  EXPECT_FALSE(cursor_.GetValue("ID"));
   EXPECT_TRUE(cursor_.MoveLast());
   std::int32_t id = 0;
   EXPECT_TRUE(cursor_.GetInteger("ID", id));
