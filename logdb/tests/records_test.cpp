@@ -28,7 +28,7 @@ TEST(RecordsTest, EventKindsLogTheLocalTimeOfTheCall) {
     ASSERT_EQ(session.initialResult(), 1);
     session.Raw().Run("UPDATE FlushBuffer SET Buffer = ''");
     const std::string before = Stored(LocalNow());
-    DBAddRecord(kind, "10.0.0.5");
+    DBAddRecord(kind, "o'neil's dvr");
     const std::string after = Stored(LocalNow());
     RawDatabase raw = session.Raw();
     const Rows rows = raw.Rows("SELECT ID, LogTime, Event, IP FROM LOG");
@@ -37,7 +37,7 @@ TEST(RecordsTest, EventKindsLogTheLocalTimeOfTheCall) {
     EXPECT_LE(before, rows[0][1]);
     EXPECT_LE(rows[0][1], after);
     EXPECT_EQ(rows[0][2], kEvents[kind - 1]);
-    EXPECT_EQ(rows[0][3], "10.0.0.5");
+    EXPECT_EQ(rows[0][3], "o'neil's dvr");
     EXPECT_EQ(raw.Value("SELECT EventLogID FROM LogID"), "2");
     EXPECT_EQ(raw.Value("SELECT Buffer FROM FlushBuffer"), FlushText());
   }
@@ -85,13 +85,13 @@ TEST(RecordsTest, DownloadEntryStoresBothTimes) {
   DvrDownloadLogEntry entry{};
   entry.logTime = Time(2024, 3, 5, 14, 3, 7);
   entry.startTime = Time(2023, 12, 31, 23, 59, 59);
-  CopyText(entry.address, sizeof entry.address, "10.0.0.9");
+  CopyText(entry.address, sizeof entry.address, "10.0.0.9'");
   CopyText(entry.hostName, sizeof entry.hostName, "shop's dvr");
-  CopyText(entry.filePath, sizeof entry.filePath, "/dl/a.qiv");
+  CopyText(entry.filePath, sizeof entry.filePath, "/dl/'a'.qiv");
   DBAddRecord(DVR_LOG_DOWNLOAD, &entry);
   EXPECT_EQ(session.Raw().Rows("SELECT * FROM downloadlog"),
-            (Rows{{"1", "2024-03-05 14:03:07", "10.0.0.9", "shop's dvr", "2023-12-31 23:59:59", "/dl/a.qiv", "0", "0",
-                   "NULL"}}));
+            (Rows{{"1", "2024-03-05 14:03:07", "10.0.0.9'", "shop's dvr", "2023-12-31 23:59:59", "/dl/'a'.qiv", "0",
+                   "0", "NULL"}}));
   EXPECT_EQ(session.Raw().Value("SELECT DownLoadLogID FROM LogID"), "2");
 }
 
@@ -102,8 +102,8 @@ TEST(RecordsTest, MissingObjectEntryWritesItsLocateText) {
   entry.logTime = Time(2024, 1, 2, 3, 4, 5);
   entry.locateCount = 2;
   entry.locates = locates;
-  CopyText(entry.address, sizeof entry.address, "10.0.0.7");
-  CopyText(entry.filePath, sizeof entry.filePath, "/rec/m.qiv");
+  CopyText(entry.address, sizeof entry.address, "o'hare");
+  CopyText(entry.filePath, sizeof entry.filePath, "/rec/it's.qiv");
   DBAddRecord(DVR_LOG_MISSING_OBJECT, &entry);
   entry.locateCount = 0;
   DBAddRecord(DVR_LOG_MISSING_OBJECT, &entry);
@@ -111,9 +111,9 @@ TEST(RecordsTest, MissingObjectEntryWritesItsLocateText) {
   entry.locates = nullptr;  // no list: no locate text, the row is still logged
   DBAddRecord(DVR_LOG_MISSING_OBJECT, &entry);
   EXPECT_EQ(session.Raw().Rows("SELECT * FROM MissObjlog ORDER BY ID"),
-            (Rows{{"1", "2024-01-02 03:04:05", "10.0.0.7", "/rec/m.qiv", "1,2,3,4;5,6,7,-8"},
-                  {"2", "2024-01-02 03:04:05", "10.0.0.7", "/rec/m.qiv", ""},
-                  {"3", "2024-01-02 03:04:05", "10.0.0.7", "/rec/m.qiv", ""}}));
+            (Rows{{"1", "2024-01-02 03:04:05", "o'hare", "/rec/it's.qiv", "1,2,3,4;5,6,7,-8"},
+                  {"2", "2024-01-02 03:04:05", "o'hare", "/rec/it's.qiv", ""},
+                  {"3", "2024-01-02 03:04:05", "o'hare", "/rec/it's.qiv", ""}}));
   EXPECT_EQ(session.Raw().Value("SELECT MissObjectID FROM LogID"), "4");
 }
 
@@ -191,7 +191,7 @@ TEST(RecordsTest, AppendRecordAddsToTheOpenTable) {
   LibrarySession session;
   DvrRecordTimeEntry entry{};
   entry.id = 42;
-  CopyText(entry.address, sizeof entry.address, "10.0.0.5");
+  CopyText(entry.address, sizeof entry.address, "it's");
   entry.type = 255;
   entry.method = 7;
   entry.start = Time(2024, 3, 5, 1, 2, 3);
@@ -211,9 +211,9 @@ TEST(RecordsTest, AppendRecordAddsToTheOpenTable) {
   EXPECT_EQ(id, 44);
   DBCloseTable();
   EXPECT_EQ(session.Raw().Rows("SELECT * FROM recordtime ORDER BY id"),
-            (Rows{{"42", "10.0.0.5", "255", "7", "2024-03-05 01:02:03", "2024-03-05 04:05:06"},
-                  {"43", "10.0.0.5", "255", "7", "2024-03-05 01:02:03", "2024-03-05 04:05:06"},
-                  {"44", "10.0.0.5", "255", "7", "2024-03-05 01:02:03", "2024-03-05 04:05:06"}}));
+            (Rows{{"42", "it's", "255", "7", "2024-03-05 01:02:03", "2024-03-05 04:05:06"},
+                  {"43", "it's", "255", "7", "2024-03-05 01:02:03", "2024-03-05 04:05:06"},
+                  {"44", "it's", "255", "7", "2024-03-05 01:02:03", "2024-03-05 04:05:06"}}));
 }
 
 TEST(RecordsTest, NothingHappensBeforeInitial) {
