@@ -41,7 +41,8 @@ struct Recordings {
         .Run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRows) +
              ") INSERT INTO RECORDLOG (ID, StartTime, RecEvent, IP, FileURL, ErrorMark) SELECT " + idOf +
              ", printf('2024-%02d-%02d %02d:%02d:%02d', 1 + i % 12, 1 + i % 28, i % 24, i % 60, (i / 60) % 60), 1, "
-             "'10.0.0.5', '" + folder.Path("rec/") + "' || i || '.qiv', 0 FROM n");
+             "'10.0.0.5', '" +
+             folder.Path("rec/") + "' || i || '.qiv', 0 FROM n");
     return path;
   }
 };
@@ -77,8 +78,7 @@ BENCHMARK(BM_RearrangeAlreadyInPlace)->Iterations(3)->UseManualTime()->Unit(benc
 }  // namespace ledgerly::bench
 
 int main(int argc, char** argv) {
-  return ledgerly::bench::RunWithRatios(
-      argc, argv,
-      {{"renumbering a third against nothing to renumber", "BM_RearrangeThirdOutOfPlace",
-        "BM_RearrangeAlreadyInPlace"}});
+  return ledgerly::bench::RunWithRatios(argc, argv,
+                                        {{"renumbering a third against nothing to renumber",
+                                          "BM_RearrangeThirdOutOfPlace", "BM_RearrangeAlreadyInPlace"}});
 }

@@ -37,8 +37,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double candidate = secondsPerIteration_[c.candidate];
       const double baseline = secondsPerIteration_[c.baseline];
       if (candidate <= 0 || baseline <= 0) continue;
-      std::printf("%s: %s %.4g s, %s %.4g s per iteration; speed ratio %.2f\n", c.label.c_str(),
-                  c.candidate.c_str(), candidate, c.baseline.c_str(), baseline, baseline / candidate);
+      std::printf("%s: %s %.4g s, %s %.4g s per iteration; speed ratio %.2f\n", c.label.c_str(), c.candidate.c_str(),
+                  candidate, c.baseline.c_str(), baseline, baseline / candidate);
     }
   }
 

@@ -61,8 +61,8 @@ bool CompactInPlace(const std::string& path, const std::string& copyPath, std::s
   // must never meet the new one.
   struct stat original {};
   const bool replaceable = !Exists(path + "-wal") && ::stat(path.c_str(), &original) == 0 &&
-                           ::chmod(copyPath.c_str(), original.st_mode & 07777) == 0 &&
-                           SyncPath(copyPath, O_RDONLY) && ::rename(copyPath.c_str(), path.c_str()) == 0;
+                           ::chmod(copyPath.c_str(), original.st_mode & 07777) == 0 && SyncPath(copyPath, O_RDONLY) &&
+                           ::rename(copyPath.c_str(), path.c_str()) == 0;
   if (!replaceable) {
     RemoveCopy(copyPath);
     return false;

@@ -45,7 +45,9 @@ DatabaseHandle OpenKeyed(const std::string& path, std::string_view password) {
 
 }  // namespace
 
-bool RunEngineSql(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool RunEngineSql(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 DatabaseHandle OpenDatabaseFile(const std::string& path, std::string_view password, OpenMode mode) {
   // An empty key would turn encryption off: such a file is never opened.

@@ -31,8 +31,8 @@ void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 
 bool RegisterDialectFunctions(sqlite3* db) {
   for (int arguments : {2, 3}) {
-    if (sqlite3_create_function_v2(db, "like", arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   LikeFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_create_function_v2(db, "like", arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LikeFunction,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK) {
       return false;
     }
   }

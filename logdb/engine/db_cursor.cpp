@@ -112,11 +112,13 @@ bool DbCursor::Open(std::string_view query) {
     columns_.push_back({name ? name : "", origin ? origin : "", ColumnTypeFromDeclaration(declared ? declared : "")});
     // Every column must come straight from the selected table for a row to be
     // written back; an expression such as count(*) makes the result read only.
-    if (!origin || !originTable || !EqualsIgnoreCase(originTable, *translation->singleTable)) writable = false;
+    if (writable && (!origin || !originTable || !EqualsIgnoreCase(originTable, *translation->singleTable))) {
+      writable = false;
+    }
     if (originTable) table = originTable;
   }
 
-  int result;
+  int result = SQLITE_ERROR;
   bool stored = true;
   while (stored && (result = sqlite3_step(statement.get())) == SQLITE_ROW) {
     rowIds_.push_back(withRowIdentity ? sqlite3_column_int64(statement.get(), 0) : 0);
@@ -286,8 +288,9 @@ bool DbCursor::StoreAddedRow() {
     names += (names.empty() ? "" : ", ") + QuoteName(columns_[i].origin);
     places += places.empty() ? "?" : ", ?";
   }
-  const std::string sql = names.empty() ? "INSERT INTO " + QuoteName(table_) + " DEFAULT VALUES"
-                                        : "INSERT INTO " + QuoteName(table_) + " (" + names + ") VALUES (" + places + ")";
+  const std::string sql = names.empty()
+                              ? "INSERT INTO " + QuoteName(table_) + " DEFAULT VALUES"
+                              : "INSERT INTO " + QuoteName(table_) + " (" + names + ") VALUES (" + places + ")";
   sqlite3_stmt* statement = connection_.Reusable(sql);
   if (!statement) return false;
   int place = 1;

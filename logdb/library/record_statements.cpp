@@ -33,9 +33,9 @@ std::string EventInsert(int kind, const char* address, std::int32_t id, const SY
 }
 
 std::string RecordingInsert(int recEvent, const DvrRecordLogEntry& entry, std::int32_t id) {
-  return "INSERT INTO RECORDLOG (ID, StartTime, RecEvent, IP, FileURL, ErrorMark) VALUES(" + std::to_string(id) +
-         ", " + DateLiteral(entry.startTime) + ", " + std::to_string(recEvent) + ", " +
-         QuoteText(FieldText(entry.address)) + ", " + QuoteText(entry.filePath) + ", 0)";
+  return "INSERT INTO RECORDLOG (ID, StartTime, RecEvent, IP, FileURL, ErrorMark) VALUES(" + std::to_string(id) + ", " +
+         DateLiteral(entry.startTime) + ", " + std::to_string(recEvent) + ", " + QuoteText(FieldText(entry.address)) +
+         ", " + QuoteText(entry.filePath) + ", 0)";
 }
 
 std::string AddressBookInsert(const DvrLoginParams& entry, std::int32_t id) {
@@ -50,8 +50,8 @@ std::string AddressBookInsert(const DvrLoginParams& entry, std::int32_t id) {
 std::string DownloadInsert(const DvrDownloadLogEntry& entry, std::int32_t id) {
   return "INSERT INTO downloadlog (ID, LogTime, IP, HostName, StartTime, FileUrl, Reserve, Error) VALUES(" +
          std::to_string(id) + ", " + DateLiteral(entry.logTime) + ", " + QuoteText(FieldText(entry.address)) + ", " +
-         QuoteText(FieldText(entry.hostName)) + ", " + DateLiteral(entry.startTime) + ", " +
-         QuoteText(entry.filePath) + ", 0, 0)";
+         QuoteText(FieldText(entry.hostName)) + ", " + DateLiteral(entry.startTime) + ", " + QuoteText(entry.filePath) +
+         ", 0, 0)";
 }
 
 std::string MissObjectInsert(const DvrMissObjectEntry& entry, std::int32_t id) {

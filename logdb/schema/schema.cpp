@@ -28,8 +28,9 @@ constexpr TableDefinition kTables[] = {
     {"recordtime", "id INTEGER, IP TEXT, type INTEGER, method INTEGER, starttime DATETIME, endtime DATETIME", 0,
      nullptr},
     {"playback", "devname TEXT, playpos DATETIME", 4, nullptr},
-    {"LogID", "EventLogID INTEGER, RecordLogID INTEGER, DownLoadLogID INTEGER, AddressBookID INTEGER, MissObjectID INTEGER",
-     0, "1, 1, 1, 1, 1"},
+    {"LogID",
+     "EventLogID INTEGER, RecordLogID INTEGER, DownLoadLogID INTEGER, AddressBookID INTEGER, MissObjectID INTEGER", 0,
+     "1, 1, 1, 1, 1"},
     {"FlushBuffer", "Buffer TEXT", 0, "''"},
     {"dbversion", "version INTEGER", 0, nullptr},  // its row holds the version, added below
     {"ArrangeTime", "LastArrangeTime DATETIME", 0, "NULL"},

@@ -46,8 +46,7 @@ long DaysFromCivil(long year, long month, long day) {
 // The canonical form "YYYY-MM-DD HH:MM:SS", the one every stored date-time
 // has, read at fixed places.
 std::optional<DateTime> ParseCanonical(std::string_view text) {
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-      text[16] != ':') {
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':') {
     return std::nullopt;
   }
   bool digits = true;

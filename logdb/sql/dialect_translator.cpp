@@ -11,10 +11,9 @@ namespace {
 
 constexpr std::string_view kComparisons[] = {"=", "==", "<>", "!=", "<", "<=", ">", ">="};
 // Words that end the table of a single-table SELECT when they follow it.
-constexpr std::string_view kClauseWords[] = {"WHERE", "ORDER",   "LIMIT", "GROUP", "HAVING", "UNION",
-                                             "EXCEPT", "INTERSECT", "JOIN", "INNER", "LEFT",  "RIGHT",
-                                             "CROSS", "NATURAL", "FULL",  "OUTER", "ON",     "USING",
-                                             "INDEXED", "NOT"};
+constexpr std::string_view kClauseWords[] = {"WHERE",     "ORDER", "LIMIT", "GROUP", "HAVING",  "UNION", "EXCEPT",
+                                             "INTERSECT", "JOIN",  "INNER", "LEFT",  "RIGHT",   "CROSS", "NATURAL",
+                                             "FULL",      "OUTER", "ON",    "USING", "INDEXED", "NOT"};
 
 // Works on the significant tokens (everything but white space and comments)
 // of one statement; each may be given replacement text.

@@ -27,7 +27,8 @@ std::vector<Element> Compile(std::string_view pattern, std::optional<char> escap
     if (escape && c == *escape && i + 1 < pattern.size()) {
       elements.push_back(Element::Literal(pattern[++i]));
     } else if (c == '%') {
-      if (elements.empty() || elements.back().kind != Element::kAnyRun) elements.push_back(Element::Of(Element::kAnyRun));
+      if (elements.empty() || elements.back().kind != Element::kAnyRun)
+        elements.push_back(Element::Of(Element::kAnyRun));
     } else if (c == '_') {
       elements.push_back(Element::Of(Element::kAnyOne));
     } else if (c == '[') {

@@ -10,10 +10,10 @@
 namespace ledgerly {
 
 enum class TokenKind {
-  kSpace,        // white space and comments
-  kWord,         // a keyword or a bare name
-  kQuotedName,   // "name", [name] or `name`
-  kString,       // 'text' (a quote inside is doubled)
+  kSpace,       // white space and comments
+  kWord,        // a keyword or a bare name
+  kQuotedName,  // "name", [name] or `name`
+  kString,      // 'text' (a quote inside is doubled)
   kNumber,
   kDateLiteral,  // #...#
   kSymbol,       // an operator or punctuation, one or two characters

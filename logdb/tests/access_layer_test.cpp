@@ -215,7 +215,8 @@ TEST_F(AccessLayerTest, LearnsTablesCreatedThroughIt) {
 }
 
 TEST_F(AccessLayerTest, LikeFollowsTheDialect) {
-  Run("INSERT INTO RECORDLOG (ID, FileURL) VALUES (1, '/rec/cam_1/a.qiv'), (2, '/rec/camX1/a.qiv'), (3, '/REC/cam_1/b')");
+  Run("INSERT INTO RECORDLOG (ID, FileURL) VALUES (1, '/rec/cam_1/a.qiv'), (2, '/rec/camX1/a.qiv'), (3, "
+      "'/REC/cam_1/b')");
   Run("UPDATE recordlog SET ErrorMark = TRUE WHERE FileUrl LIKE '/rec/cam[_]1/%'");
   EXPECT_EQ(Stored("SELECT ID FROM RECORDLOG WHERE ErrorMark = 1 ORDER BY ID"), (Rows{{"1"}, {"3"}}));
   Run("UPDATE recordlog SET ErrorMark = FALSE WHERE FileUrl LIKE '/rec/cam\\_1/a%' ESCAPE '\\'");

@@ -23,15 +23,19 @@
 namespace ledgerly::testing {
 namespace {
 
-constexpr int kRounds = 25;
-// Wide enough to kill children while they start (and compact) as well as
-// while they log.
-constexpr int kLongestLifeMs = 400;
+constexpr int kRounds = 24;
+// One round in four kills the child while it starts (and compacts); the
+// others while it logs, up to this long after it started logging.
+constexpr int kStartRoundEvery = 4;
+constexpr int kLongestLoggingMs = 300;
+constexpr int64_t kReady = -1;
 
-// Logs records until killed; after each DBAddRecord returns, tells the parent
-// its sequence number. Even numbers go to LOG, odd ones to RECORDLOG.
+// Logs records until killed: tells the parent kReady once the library is
+// initialised, then after each DBAddRecord returns its sequence number. Even
+// numbers go to LOG, odd ones to RECORDLOG.
 [[noreturn]] void LogUntilKilled(const std::string& folder, int64_t firstSequence, int reportFd) {
   if (DBDllInitial(folder.c_str(), kDatabaseName) != 1) ::_exit(3);
+  if (::write(reportFd, &kReady, sizeof kReady) != sizeof kReady) ::_exit(4);
   for (int64_t sequence = firstSequence;; ++sequence) {
     const std::string text = std::to_string(sequence);
     if (sequence % 2 == 0) {
@@ -46,12 +50,12 @@ constexpr int kLongestLifeMs = 400;
   }
 }
 
-std::vector<int64_t> ReadAll(int fd) {
-  std::vector<char> bytes;
+// Every number the child sent, up to the end of the pipe.
+std::vector<int64_t> ReadAll(int fd, std::vector<char> bytes = {}) {
   char buffer[4096];
   for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + got);
   std::vector<int64_t> numbers(bytes.size() / sizeof(int64_t));
-  std::memcpy(numbers.data(), bytes.data(), numbers.size() * sizeof(int64_t));
+  if (!numbers.empty()) std::memcpy(numbers.data(), bytes.data(), numbers.size() * sizeof(int64_t));
   return numbers;
 }
 
@@ -76,11 +80,11 @@ TEST(CrashTest, EveryReturnedRecordSurvivesAKill) {
   CreateSchemaFile(folder.Path(kDatabaseName));
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> lifeMs(0, kLongestLifeMs);
   SCOPED_TRACE("seed " + std::to_string(seed));
 
   std::set<int64_t> acknowledged;
   int copiesLeftBehind = 0;
+  std::chrono::milliseconds startup(200);  // how long a child takes to start, as last seen
   for (int round = 0; round < kRounds; ++round) {
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
@@ -91,9 +95,24 @@ TEST(CrashTest, EveryReturnedRecordSurvivesAKill) {
       LogUntilKilled(FolderText(folder), int64_t{round} * 1'000'000, pipeFds[1]);
     }
     ::close(pipeFds[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(lifeMs(random)));
+    const auto forked = std::chrono::steady_clock::now();
+    std::vector<char> early;
+    if (round % kStartRoundEvery == 0) {
+      std::this_thread::sleep_for(
+          std::uniform_int_distribution<std::chrono::milliseconds::rep>(0, startup.count())(random) *
+          std::chrono::milliseconds(1));
+    } else {
+      // Wait for the child to start logging, then give it a random while.
+      early.resize(sizeof kReady);
+      ASSERT_EQ(::read(pipeFds[0], early.data(), early.size()), ssize_t(sizeof kReady)) << "the child did not start";
+      startup = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - forked);
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(std::uniform_int_distribution<int>(0, kLongestLoggingMs)(random)));
+    }
     ::kill(child, SIGKILL);
-    for (int64_t sequence : ReadAll(pipeFds[0])) acknowledged.insert(sequence);
+    for (int64_t sequence : ReadAll(pipeFds[0], std::move(early))) {
+      if (sequence != kReady) acknowledged.insert(sequence);
+    }
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -60,8 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"UPDATE recordlog SET StartTime='2024-2-3 4:5:6' WHERE ID=1",
                         "UPDATE recordlog SET StartTime='2024-02-03 04:05:06' WHERE ID=1"},
         // The same text meeting a TEXT column, or not a valid date-time, stays.
-        TranslationCase{"SELECT * FROM log WHERE IP = '2024-3-5 1:2:3'", "SELECT * FROM log WHERE IP = '2024-3-5 1:2:3'"},
-        TranslationCase{"SELECT * FROM log WHERE LogTime = '2024-13-5'", "SELECT * FROM log WHERE LogTime = '2024-13-5'"},
+        TranslationCase{"SELECT * FROM log WHERE IP = '2024-3-5 1:2:3'",
+                        "SELECT * FROM log WHERE IP = '2024-3-5 1:2:3'"},
+        TranslationCase{"SELECT * FROM log WHERE LogTime = '2024-13-5'",
+                        "SELECT * FROM log WHERE LogTime = '2024-13-5'"},
         TranslationCase{"SELECT * FROM log WHERE LogTime = 'it''s 2024-1-1'",
                         "SELECT * FROM log WHERE LogTime = 'it''s 2024-1-1'"},
         // INSERT: by the column list, or by the table's column order without one.
@@ -80,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TranslationTest, RefusesWhatIsNotOneStatement) {
   for (const char* statement : {"", "   -- only a comment", "SELECT 'open", "SELECT [open FROM log",
                                 "SELECT * FROM log WHERE LogTime > #2024-1-1", "SELECT /* open",
-                                "SELECT * FROM log WHERE LogTime = #2024-13-1#", "SELECT * FROM log WHERE LogTime = #x#",
-                                "DELETE FROM log; DROP TABLE log"}) {
+                                "SELECT * FROM log WHERE LogTime = #2024-13-1#",
+                                "SELECT * FROM log WHERE LogTime = #x#", "DELETE FROM log; DROP TABLE log"}) {
     EXPECT_FALSE(TranslateStatement(statement, TestCatalog())) << statement;
   }
 }
@@ -125,14 +127,29 @@ TEST(LikePatternTest, MatchesTheDialectsPatterns) {
     bool matches;
   };
   const Case cases[] = {
-      {"abc%", "ABCdef", true},      {"abc%", "xabc", false},     {"a_c", "abc", true},
-      {"a_c", "ac", false},          {"%", "", true},             {"", "", true},
-      {"", "a", false},              {"a[%]b", "a%b", true},      {"a[%]b", "axb", false},
-      {"[a-c]x", "Bx", true},        {"[!a-c]x", "dx", true},     {"[!a-c]x", "ax", false},
-      {"a[_]%", "a_1", true},        {"a[_]%", "ab1", false},     {"[[]x", "[x", true},
-      {"100%%", "100", true},        {"%a%b%c%", "xxaxxbxxc", true}, {"%a%b%c%", "xxaxxcxxb", false},
-      {"_", "\xC3\xA9", true},       {"__", "\xC3\xA9", false},   {"a[b", "a[b", true},
-      {"[]]", "]", true},            {"%x", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaay", false},
+      {"abc%", "ABCdef", true},
+      {"abc%", "xabc", false},
+      {"a_c", "abc", true},
+      {"a_c", "ac", false},
+      {"%", "", true},
+      {"", "", true},
+      {"", "a", false},
+      {"a[%]b", "a%b", true},
+      {"a[%]b", "axb", false},
+      {"[a-c]x", "Bx", true},
+      {"[!a-c]x", "dx", true},
+      {"[!a-c]x", "ax", false},
+      {"a[_]%", "a_1", true},
+      {"a[_]%", "ab1", false},
+      {"[[]x", "[x", true},
+      {"100%%", "100", true},
+      {"%a%b%c%", "xxaxxbxxc", true},
+      {"%a%b%c%", "xxaxxcxxb", false},
+      {"_", "\xC3\xA9", true},
+      {"__", "\xC3\xA9", false},
+      {"a[b", "a[b", true},
+      {"[]]", "]", true},
+      {"%x", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaay", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LikeMatches(c.pattern, c.text), c.matches) << c.pattern << " on " << c.text;

@@ -34,8 +34,9 @@ TEST_F(LifecycleTest, OpensCompactsAndReportsTheVersion) {
     RawDatabase raw(Path());
     raw.Run("INSERT INTO LOG (ID, IP) VALUES (1, 'kept')");
     // Many rows deleted again leave free pages that only compaction drops.
-    raw.Run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-            "INSERT INTO RECORDLOG (ID, FileURL) SELECT i, printf('%0200d', i) FROM n");
+    raw.Run(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+        "INSERT INTO RECORDLOG (ID, FileURL) SELECT i, printf('%0200d', i) FROM n");
     raw.Run("DELETE FROM RECORDLOG");
   }
   const auto sizeBefore = std::filesystem::file_size(Path());
@@ -167,9 +168,8 @@ TEST_F(LifecycleTest, BadCountersStartAtOne) {
     const Rows ids = raw.Rows(
         "SELECT (SELECT ID FROM LOG), (SELECT ID FROM RECORDLOG), (SELECT ID FROM addressbook), "
         "(SELECT ID FROM downloadlog), (SELECT ID FROM MissObjlog)");
-    EXPECT_EQ(ids, (Rows{{std::to_string(c.nextLogin), std::to_string(c.nextRecording),
-                          std::to_string(c.nextAddress), std::to_string(c.nextDownload),
-                          std::to_string(c.nextMissing)}}))
+    EXPECT_EQ(ids, (Rows{{std::to_string(c.nextLogin), std::to_string(c.nextRecording), std::to_string(c.nextAddress),
+                          std::to_string(c.nextDownload), std::to_string(c.nextMissing)}}))
         << c.counters;
   }
 }
@@ -215,8 +215,10 @@ TEST_F(LifecycleTest, TheCommandLineToolReadsTheFile) {
   ASSERT_EQ(Initial(), 1);
   DBAddRecord(DVR_LOG_LOGIN, "10.0.0.5");
   DBDllClose();
-  const std::string command = "printf \"PRAGMA key = 'pelmix';\\nPRAGMA cipher_page_size = 4096;\\n"
-                              "SELECT Event, IP FROM LOG;\\n\" | sqlcipher '" + Path() + "' 2>&1";
+  const std::string command =
+      "printf \"PRAGMA key = 'pelmix';\\nPRAGMA cipher_page_size = 4096;\\n"
+      "SELECT Event, IP FROM LOG;\\n\" | sqlcipher '" +
+      Path() + "' 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;

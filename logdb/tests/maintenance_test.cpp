@@ -37,11 +37,14 @@ TEST_F(MaintenanceTest, TrimsTheEventLogToItsNewest1000Rows) {
 
 TEST_F(MaintenanceTest, PartialRunRenumbersOnlyTheEventLogAndAddressBook) {
   WriteFile(File("a.qiv"), std::string(2048, 'a'));
-  Prepare("INSERT INTO LOG (ID) VALUES (5), (9), (12);"
-          "INSERT INTO addressbook (ID, IpAddress) VALUES (3, 'x');"
-          "INSERT INTO RECORDLOG (ID, FileURL) VALUES (5, '" + File("a.qiv") + "'), (7, '/gone.qiv');"
-          "INSERT INTO downloadlog (ID) VALUES (4); INSERT INTO MissObjlog (ID) VALUES (6);"
-          "UPDATE LogID SET RecordLogID = 50");
+  Prepare(
+      "INSERT INTO LOG (ID) VALUES (5), (9), (12);"
+      "INSERT INTO addressbook (ID, IpAddress) VALUES (3, 'x');"
+      "INSERT INTO RECORDLOG (ID, FileURL) VALUES (5, '" +
+      File("a.qiv") +
+      "'), (7, '/gone.qiv');"
+      "INSERT INTO downloadlog (ID) VALUES (4); INSERT INTO MissObjlog (ID) VALUES (6);"
+      "UPDATE LogID SET RecordLogID = 50");
   EXPECT_EQ(DBRearrange(0), 0);
   EXPECT_EQ(Query("SELECT ID FROM LOG ORDER BY ID"), (Rows{{"1"}, {"2"}, {"3"}}));
   EXPECT_EQ(Query("SELECT ID FROM addressbook"), (Rows{{"1"}}));
@@ -55,7 +58,8 @@ TEST_F(MaintenanceTest, PartialRunRenumbersOnlyTheEventLogAndAddressBook) {
 
 TEST_F(MaintenanceTest, FullRunRenumbersEveryLogAndStoresItsTime) {
   WriteFile(File("a.qiv"), std::string(2048, 'a'));
-  Prepare("INSERT INTO RECORDLOG (ID, StartTime, FileURL) VALUES (8, '2024-01-01 00:00:00', '" + File("a.qiv") + "');"
+  Prepare("INSERT INTO RECORDLOG (ID, StartTime, FileURL) VALUES (8, '2024-01-01 00:00:00', '" + File("a.qiv") +
+          "');"
           "INSERT INTO downloadlog (ID) VALUES (4), (10); INSERT INTO MissObjlog (ID) VALUES (6);"
           "UPDATE LogID SET EventLogID = 77");
   const std::string before = Stored(LocalNow());
@@ -84,14 +88,24 @@ TEST_F(MaintenanceTest, FullRunChecksEveryRecordingAgainstItsFile) {
   WriteFile(File("undated.qiv"), std::string(4096, 'u'));
   WriteFile(File("badly dated.qiv"), std::string(4096, 'b'));
   const std::string afterFiles = Stored(LocalNow());
-  Prepare("INSERT INTO RECORDLOG (ID, StartTime, FileURL) VALUES "
-          "(1, '2024-01-01 00:00:00', '" + File("small.qiv") + "'),"
-          "(2, '2024-01-02 00:00:00', '" + File("enough.qiv") + "'),"
-          "(3, '2024-01-03 00:00:00', ''),"
-          "(4, '2024-01-04 00:00:00', NULL),"
-          "(5, '2024-01-05 00:00:00', '" + File("gone.qiv") + "'),"
-          "(6, NULL, '" + File("undated.qiv") + "'),"
-          "(7, 'not a date', '" + File("badly dated.qiv") + "')");
+  Prepare(
+      "INSERT INTO RECORDLOG (ID, StartTime, FileURL) VALUES "
+      "(1, '2024-01-01 00:00:00', '" +
+      File("small.qiv") +
+      "'),"
+      "(2, '2024-01-02 00:00:00', '" +
+      File("enough.qiv") +
+      "'),"
+      "(3, '2024-01-03 00:00:00', ''),"
+      "(4, '2024-01-04 00:00:00', NULL),"
+      "(5, '2024-01-05 00:00:00', '" +
+      File("gone.qiv") +
+      "'),"
+      "(6, NULL, '" +
+      File("undated.qiv") +
+      "'),"
+      "(7, 'not a date', '" +
+      File("badly dated.qiv") + "')");
   EXPECT_EQ(DBRearrange(1), 1);
 
   namespace fs = std::filesystem;
@@ -147,8 +161,9 @@ TEST_F(MaintenanceTest, PlayPositionRoundTripsToTheSecond) {
 }
 
 TEST_F(MaintenanceTest, PlayPositionMatchesTheNameAsALiteralPrefix) {
-  Prepare("INSERT INTO playback VALUES ('DVR10', '2024-10-10 10:10:10'), ('AB1', '2024-01-01 01:01:01'),"
-          "('X9', '2024-09-09 09:09:09'), ('nulled', NULL)");
+  Prepare(
+      "INSERT INTO playback VALUES ('DVR10', '2024-10-10 10:10:10'), ('AB1', '2024-01-01 01:01:01'),"
+      "('X9', '2024-09-09 09:09:09'), ('nulled', NULL)");
   SYSTEMTIME read{};
   ASSERT_EQ(DBGetPlayPos("DVR1", &read), 1);  // no row of DVR1: the row of DVR10
   EXPECT_EQ(Stored(read), "2024-10-10 10:10:10");

@@ -136,7 +136,7 @@ TEST(RecordsTest, OnlyTheLowByteOfTheKindCounts) {
   DBAddRecord(256, "d");
   DBAddRecord(DVR_LOG_LOGIN, nullptr);
   EXPECT_EQ(session.Raw().Value("SELECT Buffer FROM FlushBuffer"), "untouched");  // nothing at all ran
-  DBAddRecord(257, "e");  // kind 1
+  DBAddRecord(257, "e");                                                          // kind 1
   EXPECT_EQ(session.Raw().Rows("SELECT ID, Event, IP FROM LOG"), (Rows{{"1", "Login", "e"}}));
   EXPECT_EQ(session.Raw().Rows("SELECT * FROM LogID"), (Rows{{"2", "1", "1", "1", "1"}}));
 }

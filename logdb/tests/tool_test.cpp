@@ -68,8 +68,9 @@ TEST(ToolTest, DumpsEveryTableAndHidesPasswords) {
   TempFolder folder;
   ASSERT_EQ(RunTool("create " + FolderText(folder) + " Log.mdb --password 'sesame 42'").status, 0);
   RawDatabase(folder.Path("Log.mdb"), "sesame 42")
-      .Run("INSERT INTO addressbook VALUES (1, '10.0.0.5', 80, 'admin', 'device secret');"
-           "INSERT INTO LOG VALUES (1, '2024-03-05 14:03:07', 'Login', 'a|b\\c')");
+      .Run(
+          "INSERT INTO addressbook VALUES (1, '10.0.0.5', 80, 'admin', 'device secret');"
+          "INSERT INTO LOG VALUES (1, '2024-03-05 14:03:07', 'Login', 'a|b\\c')");
   const Outcome dump = RunTool("dump " + FolderText(folder) + " Log.mdb --password 'sesame 42'");
   ASSERT_EQ(dump.status, 0) << dump.output;
   EXPECT_NE(dump.output.find("== addressbook (ID INTEGER, IpAddress TEXT, Port INTEGER, UserName TEXT, Password TEXT)\n"
@@ -89,8 +90,8 @@ TEST(ToolTest, DumpsEveryTableAndHidesPasswords) {
 
 TEST(ToolTest, RefusesBadArguments) {
   for (const char* arguments : {"", "create", "create only-folder", "remove a b", "create a b --schema-version x",
-                                "create a b --schema-version -1", "create a b --password", "dump a b --schema-version 3",
-                                "create a b --password ''", "create a b --colour red"}) {
+                                "create a b --schema-version -1", "create a b --password",
+                                "dump a b --schema-version 3", "create a b --password ''", "create a b --colour red"}) {
     EXPECT_EQ(RunTool(arguments).status, 2) << arguments;
   }
   EXPECT_FALSE(std::filesystem::exists("a"));
