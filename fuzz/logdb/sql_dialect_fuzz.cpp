@@ -2,11 +2,11 @@
 // matcher. Input: the statement; for the matcher, the bytes before the first
 // NUL are the pattern and the rest the text.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/common/fuzz_file.h"
+#include "logdb/tests/support/example_catalog.h"
 #include "sql/dialect_translator.h"
 #include "sql/like_pattern.h"
 #include "sql/sql_literals.h"
@@ -21,32 +21,17 @@ void Require(bool condition, const char* what) {
   }
 }
 
-const ledgerly::ColumnCatalog& Catalog() {
-  static const ledgerly::ColumnCatalog catalog = [] {
-    using ledgerly::ColumnType;
-    ledgerly::ColumnCatalog made;
-    made.AddTable("LOG", {{"ID", ColumnType::kInteger},
-                          {"LogTime", ColumnType::kDateTime},
-                          {"Event", ColumnType::kText},
-                          {"IP", ColumnType::kText}});
-    made.AddTable("RECORDLOG", {{"ID", ColumnType::kInteger},
-                                {"StartTime", ColumnType::kDateTime},
-                                {"FileURL", ColumnType::kText},
-                                {"ErrorMark", ColumnType::kBoolean}});
-    return made;
-  }();
-  return catalog;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-  if (std::optional<ledgerly::Translation> translation = ledgerly::TranslateStatement(input, Catalog())) {
+  if (std::optional<ledgerly::Translation> translation =
+          ledgerly::TranslateStatement(input, ledgerly::testing::ExampleCatalog())) {
     Require(!translation->sql.empty(), "a translation is not empty");
     Require(ledgerly::Tokenize(translation->sql).has_value(), "a translation tokenizes");
-    std::optional<ledgerly::Translation> again = ledgerly::TranslateStatement(translation->sql, Catalog());
+    std::optional<ledgerly::Translation> again =
+        ledgerly::TranslateStatement(translation->sql, ledgerly::testing::ExampleCatalog());
     Require(again && again->sql == translation->sql, "translating a translation changes nothing");
     Require(translation->singleTable.has_value() != translation->sqlWithRowIdentity.empty(),
             "a single table comes with its row identity query");

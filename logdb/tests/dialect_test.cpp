@@ -6,22 +6,12 @@
 #include "sql/dialect_translator.h"
 #include "sql/like_pattern.h"
 #include "sql/sql_literals.h"
+#include "support/example_catalog.h"
 
 namespace ledgerly {
 namespace {
 
-ColumnCatalog TestCatalog() {
-  ColumnCatalog catalog;
-  catalog.AddTable("LOG", {{"ID", ColumnType::kInteger},
-                           {"LogTime", ColumnType::kDateTime},
-                           {"Event", ColumnType::kText},
-                           {"IP", ColumnType::kText}});
-  catalog.AddTable("RECORDLOG", {{"ID", ColumnType::kInteger},
-                                 {"StartTime", ColumnType::kDateTime},
-                                 {"FileURL", ColumnType::kText},
-                                 {"ErrorMark", ColumnType::kBoolean}});
-  return catalog;
-}
+const ColumnCatalog& TestCatalog() { return testing::ExampleCatalog(); }
 
 struct TranslationCase {
   const char* statement;
