@@ -1,0 +1,33 @@
+// The library's one instance: the player of the current initialisation, the
+// process-wide state that outlives it, and the gate through which engine
+// callbacks reach the player. Initialisation and closing happen here.
+#pragma once
+
+#include <memory>
+
+#include "playback/src/callback_gate.h"
+#include "playback/src/player.h"
+
+namespace rewindor {
+
+class Library {
+ public:
+  static Library& Instance();
+
+  // 1 on success (also when already initialised), 0 when the engine refused
+  // the callback registration.
+  int Initialise(HMODULE databaseModule, DvrPlaybackEngine* engine);
+  void Close();
+
+  // Host thread: the player, or nullptr when not initialised.
+  Player* player() { return player_.get(); }
+  ProcessState& process() { return process_; }
+  CallbackGate& gate() { return gate_; }
+
+ private:
+  ProcessState process_;
+  std::unique_ptr<Player> player_;
+  CallbackGate gate_;
+};
+
+}  // namespace rewindor
