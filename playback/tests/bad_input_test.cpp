@@ -182,7 +182,9 @@ TEST_F(BadInputTest, IndexesOutsideTheirRange) {
       PlaybackSwitchdisplay(0, 0, narrow, 1);
       PlaybackSwitchAudio(narrow, 1, 0);
     }
-    if (bad != 18) EXPECT_EQ(engine.Status(bad, REWINDOR_EVENT_FILE_ERROR, ""), 0);
+    if (bad != 18) {
+      EXPECT_EQ(engine.Status(bad, REWINDOR_EVENT_FILE_ERROR, ""), 0);
+    }
   }
   // The download is not a play list.
   EXPECT_EQ(PlaybackPlayNext(REWINDOR_DOWNLOAD_INDEX, 1, &flag), 0);

@@ -89,6 +89,11 @@ bool FakeEngine::Registered() const {
   return registered_;
 }
 
+DvrPlaybackCallbacks FakeEngine::RegisteredCallbacks() const {
+  std::lock_guard lock(mutex_);
+  return callbacks_;
+}
+
 void FakeEngine::RefuseOpen(const std::string& path) {
   std::lock_guard lock(mutex_);
   refusedPaths_.push_back(path);

@@ -40,6 +40,8 @@ class FakeEngine {
   std::vector<RewindorOpenRequest> OpenRequests() const;
   std::vector<std::string> OpenedPaths() const;
   bool Registered() const;
+  // The callback table the library registered.
+  DvrPlaybackCallbacks RegisteredCallbacks() const;
   // True when the library called an operation it must never call.
   bool CalledReservedSlot() const { return calledReserved_.load(); }
 
