@@ -15,7 +15,34 @@ function(dvr_shared_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/include)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   # Code pulled in from static libraries never becomes part of our ABI.
-  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  # Every symbol is resolved when the library is linked, except under clang's
+  # sanitizers: their runtime is static and comes with the executable.
+  if(NOT (DVR_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+  if(ARG_EXPORTS)
+    # The list also drives the linker: a version script keeps everything else
+    # local, including the standard library's template instantiations, which
+    # carry default visibility whatever -fvisibility says.
+    set(exports_file ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_EXPORTS})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exports_file})
+    file(STRINGS ${exports_file} export_lines)
+    set(version_script "{\n  global:\n")
+    foreach(line ${export_lines})
+      string(STRIP "${line}" line)
+      if(line AND NOT line MATCHES "^#")
+        string(APPEND version_script "    ${line};\n")
+      endif()
+    endforeach()
+    # Symbols the sanitizers' instrumentation defines stay visible to their runtime.
+    string(APPEND version_script "    __asan*; ___asan*; __odr_asan*; __sanitizer*; __ubsan*; __tsan*;\n")
+    string(APPEND version_script "  local: *;\n};\n")
+    set(version_file ${CMAKE_CURRENT_BINARY_DIR}/${target}.version)
+    file(CONFIGURE OUTPUT ${version_file} CONTENT "${version_script}")
+    target_link_options(${target} PRIVATE -Wl,--version-script=${version_file})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${version_file})
+  endif()
   if(ARG_EXPORTS AND DVR_TESTS)
     add_test(NAME ${target}_exports
              COMMAND ${CMAKE_SOURCE_DIR}/cmake/check_exports.sh $<TARGET_FILE:${target}>
