@@ -3,19 +3,13 @@
 
 #include <string>
 
+#include "common/recorded_paths.h"
 #include "common/status_text.h"
 #include "playback/src/paths.h"
 
 namespace rewindor {
 
-std::string GroupPathFor(std::string_view targetPath) {
-  // The extension is what follows the last '.' of the last path component.
-  const size_t nameStart = targetPath.find_last_of("/\\:");
-  const size_t dot = targetPath.rfind('.');
-  const bool hasExtension = dot != std::string_view::npos && (nameStart == std::string_view::npos || dot > nameStart);
-  std::string path(hasExtension ? targetPath.substr(0, dot) : targetPath);
-  return path + ".grp";
-}
+std::string GroupPathFor(std::string_view targetPath) { return dvr::WithExtension(targetPath, ".grp"); }
 
 void DownloadBoard::SetGroupPathFor(std::string_view targetPath) { StorePath(groupPath_, GroupPathFor(targetPath)); }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "dvr/status_records.h"

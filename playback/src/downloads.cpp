@@ -5,6 +5,7 @@
 
 #include "common/status_text.h"
 #include "dvr/platform.h"
+#include "common/text_scan.h"
 #include "playback/src/paths.h"
 #include "playback/src/slot_files.h"
 
@@ -66,7 +67,7 @@ int GetDownloadInfo(Player& player, DvrDownloadStatus* out) {
 
 int IsFileInDownload(Player& player, const char* path) {
   if (!path || !player.slots().Get(REWINDOR_DOWNLOAD_INDEX)) return 0;
-  return PathStartsWith(player.download().GroupPath(), path) ? 1 : 0;
+  return dvr::StartsWithIgnoringCase(player.download().GroupPath(), path) ? 1 : 0;
 }
 
 void OnDownloadStatus(Player& player, long type, const char* text) {

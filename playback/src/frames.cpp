@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/date_time.h"
+#include "common/text_scan.h"
 #include "playback/src/paths.h"
 
 namespace rewindor {
@@ -60,7 +61,7 @@ bool UpdateFrameInfo(RewindorFrameInfo& info, int index, const PlaySlot& slot, c
   } else {
     file = slot.CurrentPath();
   }
-  if (!PathStartsWith(BoundedPath(info.filePath), file)) {
+  if (!dvr::StartsWithIgnoringCase(BoundedPath(info.filePath), file)) {
     StorePath(info.filePath, file);
     changed = true;
   }

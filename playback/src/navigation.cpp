@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/text_scan.h"
 #include "playback/src/paths.h"
 #include "playback/src/play_control.h"
 #include "playback/src/slot_files.h"
@@ -112,12 +113,12 @@ int ChangeFile(Player& player, int index, const char* path, int* failed) {
   PlaySlot* slot = player.slots().GetPlay(index);
   if (!slot || !path) return 0;
   const std::string_view wanted(path);
-  if (SamePath(wanted, slot->CurrentPath())) return 0;
+  if (dvr::EqualsIgnoringCase(wanted, slot->CurrentPath())) return 0;
 
   CloseSlotFile(player, *slot, index);
   slot->record().autoAdvance = 0;
   int entry = 0;
-  while (entry < slot->EntryCount() && !SamePath(slot->EntryPath(entry), wanted)) ++entry;
+  while (entry < slot->EntryCount() && !dvr::EqualsIgnoringCase(slot->EntryPath(entry), wanted)) ++entry;
   if (entry == slot->EntryCount()) return 0;
 
   // Started like a host start of that entry, with the audio.
@@ -138,7 +139,7 @@ int IsFileInAnyList(Player& player, const char* path) {
     for (int entry = 0; entry < slot->EntryCount(); ++entry) {
       // An entry the host left empty names no file.
       const std::string_view listed = slot->EntryPath(entry);
-      if (!listed.empty() && PathStartsWith(candidate, listed)) return 1;
+      if (!listed.empty() && dvr::StartsWithIgnoringCase(candidate, listed)) return 1;
     }
   }
   return 0;

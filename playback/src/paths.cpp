@@ -22,19 +22,6 @@ void StorePath(std::span<char, DVR_PATH_SIZE> buffer, std::string_view text) {
   std::fill(buffer.begin() + length, buffer.end(), '\0');
 }
 
-namespace {
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-}  // namespace
-
-bool SamePath(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
-}
-
-bool PathStartsWith(std::string_view path, std::string_view prefix) {
-  return path.size() >= prefix.size() && SamePath(path.substr(0, prefix.size()), prefix);
-}
-
 bool PathExists(std::string_view path) {
   struct stat info {};
   return !path.empty() && ::stat(std::string(path).c_str(), &info) == 0;

@@ -1,7 +1,7 @@
 // Paths as the playback library meets them: in fixed 260-byte buffers that
 // the host, the engine or the recorder module filled and may have left
-// without a terminating NUL, compared the way the viewer compares file names
-// (ASCII letters folded, everything else exact).
+// without a terminating NUL. (They are compared with the common text helpers:
+// ASCII letters folded, everything else exact.)
 #pragma once
 
 #include <cstddef>
@@ -25,12 +25,6 @@ inline std::string_view BoundedPath(const char* buffer) {
 // Copies text into a path buffer, cut to kMaxPathLength, and clears the rest
 // of the buffer so that no old bytes remain behind the NUL.
 void StorePath(std::span<char, DVR_PATH_SIZE> buffer, std::string_view text);
-
-// Path comparisons of the viewer: ASCII letters folded, other bytes exact.
-bool SamePath(std::string_view a, std::string_view b);
-// True when path begins with prefix over the prefix's length (an empty prefix
-// begins every path).
-bool PathStartsWith(std::string_view path, std::string_view prefix);
 
 // True when an existing regular file or directory is at path.
 bool PathExists(std::string_view path);

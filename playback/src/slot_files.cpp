@@ -1,15 +1,14 @@
 // Opening and closing slot files.
 #include "playback/src/slot_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "common/read_only_file.h"
 #include "common/recorded_files.h"
+#include "common/text_scan.h"
 #include "playback/src/paths.h"
 
 namespace rewindor {
@@ -22,22 +21,9 @@ constexpr size_t kStreamKindOffset = 58;
 // The data file's header; bytes a short file does not supply are 0. Nothing
 // when the file cannot be opened or read.
 std::optional<std::array<uint8_t, kHeaderSize>> ReadHeader(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  dvr::ReadOnlyFile file(path.c_str());
   std::array<uint8_t, kHeaderSize> header{};
-  size_t filled = 0;
-  bool readable = true;
-  while (filled < header.size()) {
-    const ssize_t got = ::read(fd, header.data() + filled, header.size() - filled);
-    if (got < 0) {
-      readable = false;
-      break;
-    }
-    if (got == 0) break;
-    filled += static_cast<size_t>(got);
-  }
-  ::close(fd);
-  if (!readable) return std::nullopt;
+  if (!file.IsOpen() || file.ReadFully(header) < 0) return std::nullopt;
   return header;
 }
 
@@ -54,7 +40,7 @@ bool TimeRangeApplies(const PlaySlot& slot) {
 bool IsBeingRecorded(const Player& player, int index, std::string_view path) {
   const std::optional<std::string> recording = player.recorder().FileBeingRecorded(index);
   // An answer without a name names no file.
-  return recording && !recording->empty() && PathStartsWith(path, *recording);
+  return recording && !recording->empty() && dvr::StartsWithIgnoringCase(path, *recording);
 }
 
 // Fills the open request for the slot's current file; false when the time
