@@ -19,10 +19,12 @@ void AppendQuoted(std::string& statement, std::string_view text) {
   }
 }
 
-// Text inside a quoted LIKE pattern that must match itself only.
+// Text inside a quoted LIKE pattern that must match itself only. The
+// database's patterns know three special characters: % (any run), _ (any one)
+// and [ (a set).
 void AppendLiteralPattern(std::string& statement, std::string_view text) {
   for (char c : text) {
-    if (c == '%' || c == '_' || c == kLikeEscape) statement += kLikeEscape;
+    if (c == '%' || c == '_' || c == '[' || c == kLikeEscape) statement += kLikeEscape;
     statement += c;
     if (c == '\'') statement += '\'';
   }
