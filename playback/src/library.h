@@ -13,6 +13,10 @@ namespace rewindor {
 class Library {
  public:
   static Library& Instance();
+  // When the library goes away without being closed (the process ends, or a
+  // host unloads it), callbacks still arriving find no player; the engine is
+  // not called then.
+  ~Library() { gate_.Withdraw(); }
 
   // 1 on success (also when already initialised), 0 when the engine refused
   // the callback registration.
@@ -25,9 +29,10 @@ class Library {
   CallbackGate& gate() { return gate_; }
 
  private:
+  // The gate outlives the player: members go in reverse order.
+  CallbackGate gate_;
   ProcessState process_;
   std::unique_ptr<Player> player_;
-  CallbackGate gate_;
 };
 
 }  // namespace rewindor
