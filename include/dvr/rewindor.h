@@ -292,8 +292,8 @@ DVR_EXPORT int PlaybackDllClose(void);
 /* Sets the host window if none is set yet: 1, or 0 when one was set. */
 DVR_EXPORT int RegMsgHwnd(HWND hwnd);
 
-/* Registers the display callback once: 1, or 0 when pair is NULL or one was
- * set before. The pair is copied. */
+/* Registers the display callback once: 1, or 0 when pair or its callback is
+ * NULL or one was set before. The pair is copied. */
 DVR_EXPORT int PlaybackSetCallback(const RewindorDisplayCallbackPair* pair);
 
 /* Registers the play callback once, like PlaybackSetCallback. */

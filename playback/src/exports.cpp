@@ -71,11 +71,15 @@ int RegMsgHwnd(HWND hwnd) {
 }
 
 int PlaybackSetCallback(const RewindorDisplayCallbackPair* pair) {
-  return WithPlayer(0, [&](Player& player) { return pair && player.displayCallback().TrySet(*pair) ? 1 : 0; });
+  return WithPlayer(0, [&](Player& player) {
+    return pair && pair->callback && player.displayCallback().TrySet(*pair) ? 1 : 0;
+  });
 }
 
 int PlaybackSetPlayCallback(const RewindorPlayCallbackPair* pair) {
-  return WithPlayer(0, [&](Player& player) { return pair && player.playCallback().TrySet(*pair) ? 1 : 0; });
+  return WithPlayer(0, [&](Player& player) {
+    return pair && pair->callback && player.playCallback().TrySet(*pair) ? 1 : 0;
+  });
 }
 
 RewindorPlaySlot* PlaybackInitial(int count, int* outIndex, uint8_t kind, int32_t logId, int32_t selector) {

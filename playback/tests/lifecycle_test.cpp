@@ -174,6 +174,22 @@ TEST(LifecycleFresh, RefusedRegistrationLeavesTheLibraryUninitialised) {
   rewindor::testing::ResetProcessState();
 }
 
+TEST(LifecycleFresh, PairWithoutAFunctionRegistersNothing) {
+  rewindor::testing::ResetProcessState();
+  ASSERT_EQ(PlaybackDllInitail(nullptr, nullptr), 1);
+  PlayLog plays;
+  DisplayLog displays;
+  const RewindorPlayCallbackPair noPlay{nullptr, &plays};
+  const RewindorDisplayCallbackPair noDisplay{nullptr, &displays};
+  EXPECT_EQ(PlaybackSetPlayCallback(&noPlay), 0);
+  EXPECT_EQ(PlaybackSetCallback(&noDisplay), 0);
+  const RewindorPlayCallbackPair play = plays.Pair();
+  const RewindorDisplayCallbackPair display = displays.Pair();
+  EXPECT_EQ(PlaybackSetPlayCallback(&play), 1);
+  EXPECT_EQ(PlaybackSetCallback(&display), 1);
+  PlaybackDllClose();
+}
+
 TEST(LifecycleFresh, ExportsDoNothingBeforeInitialisation) {
   rewindor::testing::ResetProcessState();
   int flag = 5;
