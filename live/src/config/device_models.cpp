@@ -1,0 +1,14 @@
+#include "live/src/config/device_models.h"
+
+#include "live/src/config/named_values.h"
+
+namespace onwatch {
+
+std::optional<uint16_t> DeviceTypeForModel(std::string_view received) {
+  for (const DeviceModel& model : kDeviceModels) {
+    if (StartsWithNoCase(model.identifier, received)) return model.deviceType;
+  }
+  return std::nullopt;
+}
+
+}  // namespace onwatch

@@ -1,0 +1,42 @@
+#include "live/src/config/named_values.h"
+
+namespace onwatch {
+
+namespace {
+char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+}  // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  }
+  return true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::optional<int> MatchName(std::string_view value, NameList names) {
+  for (const NamedValue& entry : names) {
+    if (StartsWithNoCase(value, entry.name)) return entry.value;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> MatchReceived(std::string_view value, NameList names) {
+  for (const NamedValue& entry : names) {
+    if (StartsWithNoCase(entry.name, value)) return entry.value;
+  }
+  return std::nullopt;
+}
+
+const NamedValue kOnOff[2] = {{"ON", 1}, {"OFF", 0}};
+const NamedValue kYesNo[2] = {{"YES", 1}, {"NO", 0}};
+const NamedValue kEnableDisable[2] = {{"ENABLE", 1}, {"DISABLE", 0}};
+const NamedValue kUserLevels[4] = {{"SUPERVISOR", 0}, {"POWER USER", 1}, {"USER", 2}, {"GUEST", 3}};
+const NamedValue kUserLifetimes[6] = {{"1 MIN", 0}, {"5 MIN", 1}, {"10 MIN", 2}, {"1 HOUR", 3}, {"1 DAY", 4}, {"INFINITE", 5}};
+const NamedValue kTitlePositions[4] = {{"U-L", 1}, {"U-R", 2}, {"D-L", 3}, {"D-R", 4}};
+
+}  // namespace onwatch

@@ -1,0 +1,32 @@
+// StartRun: starts the pictures of a logged-in session.
+#include "live/src/session/session_ops.h"
+#include "live/src/state/library_state.h"
+
+namespace onwatch {
+
+void StartRunLocked(Session& session, const DvrCallbackPair* display, const DvrCallbackPair* second) {
+  if (session.loggingOut()) return;
+  LibraryState& state = LibraryState::Get();
+  DvrLiveSession& record = session.record();
+  if (display != nullptr) {
+    AtomicField(record.displayUser).store(display->user);
+    AtomicField(record.displayCallback).store(display->function);
+  }
+  if (second != nullptr) {
+    AtomicField(record.secondUser).store(second->user);
+    AtomicField(record.secondCallback).store(second->function);
+  }
+  const uint64_t now = StampNow();
+  state.imageInfoTimer.store(now);
+  state.bitsInfoTimer.store(now);
+  const Engine engine = state.CurrentEngine();
+  engine.SwitchDisplay(session.number(), record.displayMode);
+  if (record.login.imageFlip != 0) engine.Control(session.number(), DVR_CONTROL_IMAGE_FLIP, record.login.imageFlip);
+  AtomicField(record.firstFrame).store(1);
+  record.recordingState[0] = record.recordingState[1] = 0;
+  AtomicField(record.running).store(1);
+}
+
+void StartRunAfterRelogin(Session& session) { StartRunLocked(session, nullptr, nullptr); }
+
+}  // namespace onwatch

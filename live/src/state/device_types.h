@@ -1,0 +1,30 @@
+// The sets of device type codes (reported by the engine at connection) that
+// decide which requests, keys and overlays a device gets.
+#pragma once
+
+#include <cstdint>
+
+namespace onwatch::device_types {
+
+// IP cameras: 1-6, 22-25, 32, 35.
+constexpr bool IsCamera(unsigned type) {
+  return (type >= 1 && type <= 6) || (type >= 22 && type <= 25) || type == 32 || type == 35;
+}
+
+// Cameras of the extra-option family: 22, 23, 32, 35.
+constexpr bool IsExtraOptionFamily(unsigned type) { return type == 22 || type == 23 || type == 32 || type == 35; }
+
+// The two types that carry the extra option.
+constexpr bool HasExtraOption(unsigned type) { return type == 23 || type == 35; }
+
+// Cameras outside the extra-option family (1-6, 24, 25): title settings at
+// login, preset and cruise ordering after a camera configuration read.
+constexpr bool IsPlainCamera(unsigned type) { return IsCamera(type) && !IsExtraOptionFamily(type); }
+
+// DVRs asked for their date format, title display and camera titles.
+constexpr bool IsTitledDvr(unsigned type) { return type == 31 || type == 39 || type == 40; }
+
+// How many camera titles a titled DVR has.
+constexpr int TitledDvrCameras(unsigned type) { return type == 39 ? 16 : type == 40 ? 8 : 4; }
+
+}  // namespace onwatch::device_types

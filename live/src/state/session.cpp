@@ -1,0 +1,57 @@
+#include "live/src/state/session.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace onwatch {
+
+Session::Session(uint8_t number, bool statusOnly) : number_(number), statusOnly_(statusOnly) {
+  record_.displayed = 1;
+  std::snprintf(record_.name, sizeof record_.name, "Live%d", number);
+  record_.frameSemaphore = &frameSemaphore_;
+  record_.sessionLock = &sessionLock_;
+}
+
+bool Session::AcquireSessionLock() {
+  sessionLock_.acquire();
+  if (released()) {
+    // Pass the wake-up on to the next waiter.
+    sessionLock_.release();
+    return false;
+  }
+  return true;
+}
+
+void Session::ReleaseSessionLock() { sessionLock_.release(); }
+
+void Session::MarkReleased() {
+  released_.store(true, std::memory_order_release);
+  sessionLock_.release();
+}
+
+SessionAddress Session::Address() const {
+  std::lock_guard lock(dataLock_);
+  const DvrLoginParams& login = record_.login;
+  return SessionAddress{std::string(FieldText(login.address)), login.httpPort, std::string(FieldText(login.userName)),
+                        std::string(FieldText(login.password)), login.deviceType};
+}
+
+void Session::CreateKeptConnect() {
+  keptConnect_ = std::make_unique<DvrConnectBlock>();
+  record_.keptConnect = keptConnect_.get();
+}
+
+void CopyTextField(char* field, size_t fieldSize, std::string_view text) {
+  if (fieldSize == 0) return;
+  size_t n = std::min(text.size(), fieldSize - 1);
+  std::memmove(field, text.data(), n);
+  std::memset(field + n, 0, fieldSize - n);
+}
+
+std::string_view FieldText(const char* field, size_t fieldSize) {
+  const void* end = std::memchr(field, 0, fieldSize);
+  return std::string_view(field, end ? static_cast<const char*>(end) - field : fieldSize);
+}
+
+}  // namespace onwatch

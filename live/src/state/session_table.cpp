@@ -1,0 +1,88 @@
+#include "live/src/state/session_table.h"
+
+namespace onwatch {
+
+std::shared_ptr<Session> SessionTable::Find(int number) const {
+  if (number < 1 || number > kSlots) return nullptr;
+  std::lock_guard lock(mutex_);
+  return slots_[number - 1];
+}
+
+std::vector<std::shared_ptr<Session>> SessionTable::All() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::shared_ptr<Session>> all;
+  for (const auto& slot : slots_) {
+    if (slot) all.push_back(slot);
+  }
+  return all;
+}
+
+std::shared_ptr<Session> SessionTable::Claim(bool statusOnly) {
+  std::lock_guard lock(mutex_);
+  for (int i = 0; i < kSlots; ++i) {
+    if (!slots_[i]) {
+      slots_[i] = std::make_shared<Session>(static_cast<uint8_t>(i + 1), statusOnly);
+      return slots_[i];
+    }
+  }
+  return nullptr;
+}
+
+void SessionTable::Remove(const Session& session) {
+  std::lock_guard lock(mutex_);
+  int i = session.number() - 1;
+  if (slots_[i].get() != &session) return;
+  ClearPendingLocked(session.number());
+  slots_[i].reset();
+}
+
+void SessionTable::SetPendingLocked(int number) {
+  if (!pending_[number - 1]) {
+    pending_[number - 1] = true;
+    ++pendingCount_;
+  }
+}
+
+void SessionTable::ClearPendingLocked(int number) {
+  if (pending_[number - 1]) {
+    pending_[number - 1] = false;
+    --pendingCount_;
+  }
+}
+
+void SessionTable::ClearPending(int number) {
+  std::lock_guard lock(mutex_);
+  ClearPendingLocked(number);
+}
+
+void SessionTable::ClearAllPending() {
+  std::lock_guard lock(mutex_);
+  pending_.fill(false);
+  pendingCount_ = 0;
+}
+
+int SessionTable::PendingCount() const {
+  std::lock_guard lock(mutex_);
+  return pendingCount_;
+}
+
+bool SessionTable::IsPending(int number) const {
+  if (number < 1 || number > kSlots) return false;
+  std::lock_guard lock(mutex_);
+  return pending_[number - 1];
+}
+
+std::optional<int> SessionTable::NextPendingLocked(int* scanPosition) const {
+  int position = *scanPosition;
+  for (int visited = 0; visited < kSlots; ++visited) {
+    if (pending_[position]) {
+      *scanPosition = position;
+      return position + 1;
+    }
+    position = (position + 1) % kSlots;
+  }
+  *scanPosition = position;
+  return std::nullopt;
+}
+
+}  // namespace onwatch
