@@ -46,8 +46,9 @@ DvrPlaybackEngine engine{&kTable};
 // The host's callbacks read every byte they are given, so that an overrun of
 // a record shows.
 volatile unsigned sink;
-void OnDisplay(void*, const RewindorDisplayRecord* record) {
+int OnDisplay(void*, const RewindorDisplayRecord* record) {
   sink = sink + static_cast<unsigned>(strnlen(record->caption, REWINDOR_CAPTION_SIZE) + record->width);
+  return 0;
 }
 void OnPlay(void*, int, int code, void* record) {
   const size_t size = code == REWINDOR_PLAY_OPEN_FAILED ? sizeof(RewindorPlaySlot) : sizeof(RewindorFrameInfo);

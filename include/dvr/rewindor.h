@@ -260,8 +260,9 @@ typedef struct RewindorDisplayRecord {
 
 /* ---- Host callbacks ------------------------------------------------------------------ */
 
-/* Called on an engine thread for each picture of a shown slot. */
-typedef void (*RewindorDisplayCallback)(void* user, const RewindorDisplayRecord* record);
+/* Called on an engine thread for each picture of a shown slot, like the live
+ * library's display callback; the result is not used. */
+typedef int (*RewindorDisplayCallback)(void* user, const RewindorDisplayRecord* record);
 typedef struct RewindorDisplayCallbackPair {
   RewindorDisplayCallback callback;
   void* user;

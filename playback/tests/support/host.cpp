@@ -36,7 +36,7 @@ std::vector<PlayReport> PlayLog::Take() {
   return std::exchange(reports_, {});
 }
 
-void DisplayLog::Callback(void* user, const RewindorDisplayRecord* record) {
+int DisplayLog::Callback(void* user, const RewindorDisplayRecord* record) {
   auto& log = *static_cast<DisplayLog*>(user);
   RewindorDisplayRecord expected;
   std::memset(&expected, 0, sizeof expected);
@@ -51,6 +51,7 @@ void DisplayLog::Callback(void* user, const RewindorDisplayRecord* record) {
                        record->one212 == 1 && record->one220 == 1};
   std::lock_guard lock(log.mutex_);
   log.reports_.push_back(report);
+  return 0;
 }
 
 std::vector<DisplayReport> DisplayLog::Take() {
