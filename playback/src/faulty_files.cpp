@@ -51,7 +51,7 @@ std::string FaultyFileStatement(uint8_t kind, int32_t logId, std::string_view pa
 FaultyFileMarker FaultyFileMarker::FromModule(HMODULE databaseModule) {
   FaultyFileMarker marker;
   if (databaseModule) {
-    marker.execute_ = reinterpret_cast<ExecuteSqlFunction>(GetProcAddress(databaseModule, "DBExecuteSQL"));
+    marker.execute_ = reinterpret_cast<DvrDBExecuteSQLFn>(GetProcAddress(databaseModule, "DBExecuteSQL"));
   }
   return marker;
 }

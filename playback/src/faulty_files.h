@@ -8,14 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "dvr/ledgerly.h"
 #include "dvr/types.h"
 
 namespace rewindor {
 
 class PlaySlot;
-
-// DBExecuteSQL(statement, flush).
-using ExecuteSqlFunction = void (*)(const char* statement, int flush);
 
 // The marking statement for a file path. The path is matched literally: quotes
 // are doubled and, in the prefix pattern, the pattern characters are escaped.
@@ -33,7 +31,7 @@ class FaultyFileMarker {
   void Mark(const PlaySlot& slot) const;
 
  private:
-  ExecuteSqlFunction execute_ = nullptr;
+  DvrDBExecuteSQLFn execute_ = nullptr;
 };
 
 }  // namespace rewindor
