@@ -24,6 +24,8 @@
  * the same promise for the download slot (index 17). An engine must therefore
  * not call these operations' callers back from inside them in a way that waits
  * on the caller: they may block until the engine's callback threads are clear.
+ * A connect, file open or download start that does not succeed starts no
+ * callback for its session or slot.
  */
 #ifndef DVR_STREAM_ENGINE_H
 #define DVR_STREAM_ENGINE_H

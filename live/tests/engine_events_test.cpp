@@ -33,7 +33,8 @@ TEST_F(EngineEventsTest, LossesAreLoggedPostedAndQueuedForReconnection) {
     engine.SetConnectResult(0);  // the device stays away
 
     ASSERT_TRUE(engine.ReportError(1, code));
-    ASSERT_TRUE(WaitForSessionMessage(1, ONWATCH_SESSION_RECONNECTING)) << code;
+    // The wait notice follows the failed attempt, so the attempt is on record by then.
+    ASSERT_TRUE(WaitForSessionMessage(1, ONWATCH_SESSION_RECONNECT_WAIT)) << code;
     auto messages = window.Take();
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[0].message, static_cast<UINT>(ONWATCH_MSG_SESSION(1)));

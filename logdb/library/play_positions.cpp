@@ -1,0 +1,49 @@
+#include "library/play_positions.h"
+
+#include "common/date_time.h"
+#include "sql/sql_literals.h"
+
+namespace ledgerly {
+
+std::string PlayPositionQuery(std::string_view name) {
+  return "SELECT * FROM playback WHERE devname LIKE " + QuoteText(LikePrefixPattern(name)) +
+         " ORDER BY length(devname)";
+}
+
+void SetPlayPos(LibraryState& state, std::string_view name, const SYSTEMTIME& position) {
+  DbCursor* cursor = state.cursor();
+  if (state.version() < kPlaybackTableVersion || !cursor || !FromSystemTime(position)) return;
+  if (!cursor->Open(PlayPositionQuery(name))) return;
+  if (cursor->IsAtEnd()) {
+    cursor->AddNew();
+    cursor->SetText("devname", name);
+  } else {
+    cursor->MoveFirst();
+    cursor->Edit();
+  }
+  cursor->SetDateTime("playpos", position);
+  cursor->Update();
+  cursor->Close();
+}
+
+int GetPlayPos(LibraryState& state, std::string_view name, SYSTEMTIME& target) {
+  DbCursor* cursor = state.cursor();
+  if (state.version() < kPlaybackTableVersion || !cursor) return 0;
+  if (!cursor->Open(PlayPositionQuery(name))) return 0;
+  int found = 0;
+  if (cursor->MoveFirst()) {
+    if (const std::optional<DbValue> value = cursor->GetValue("playpos")) {
+      if (const DateTime* time = std::get_if<DateTime>(&*value)) {
+        const SYSTEMTIME position = ToSystemTime(*time);
+        if (dvr::IsValidSystemTime(position)) {
+          target = position;
+          found = 1;
+        }
+      }
+    }
+  }
+  cursor->Close();
+  return found;
+}
+
+}  // namespace ledgerly

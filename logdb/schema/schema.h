@@ -1,0 +1,21 @@
+// The installation's schema: the tables the log database file holds. The
+// library itself never creates a table; this is what `ledgerly-db create`
+// (and the tests) make a new file with.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ledgerly {
+
+// The schema version a new file gets unless told otherwise. The playback
+// table exists from version 4 on, MissObjlog from version 8 on.
+inline constexpr int kCurrentSchemaVersion = 8;
+
+// Creates a new database file at path with every table of the version and one
+// row in each single-row table (LogID counters 1, an empty FlushBuffer, the
+// version in dbversion, a null ArrangeTime). False when a file is already
+// there or anything fails; a file left half-made is removed.
+bool CreateDatabase(const std::string& path, std::string_view password, int schemaVersion);
+
+}  // namespace ledgerly

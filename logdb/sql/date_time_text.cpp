@@ -1,0 +1,179 @@
+#include "sql/date_time_text.h"
+
+#include <iterator>
+
+#include "common/date_time.h"
+
+namespace ledgerly {
+namespace {
+
+// Reads 1..maxDigits decimal digits at text[pos]; advances pos.
+std::optional<int> ReadNumber(std::string_view text, size_t& pos, size_t maxDigits) {
+  size_t start = pos;
+  int value = 0;
+  while (pos < text.size() && pos - start < maxDigits && text[pos] >= '0' && text[pos] <= '9') {
+    value = value * 10 + (text[pos] - '0');
+    ++pos;
+  }
+  if (pos == start) return std::nullopt;
+  return value;
+}
+
+bool Expect(std::string_view text, size_t& pos, char c) {
+  if (pos < text.size() && text[pos] == c) {
+    ++pos;
+    return true;
+  }
+  return false;
+}
+
+void SkipSpaces(std::string_view text, size_t& pos) {
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date; months and days out of
+// their usual range roll over, as the day of week of 2008-02-31 is that of
+// 2008-03-02.
+long DaysFromCivil(long year, long month, long day) {
+  year -= month <= 2;
+  const long era = (year >= 0 ? year : year - 399) / 400;
+  const long yearOfEra = year - era * 400;
+  const long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+// The canonical form "YYYY-MM-DD HH:MM:SS", the one every stored date-time
+// has, read at fixed places.
+std::optional<DateTime> ParseCanonical(std::string_view text) {
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':') {
+    return std::nullopt;
+  }
+  bool digits = true;
+  auto field = [&](size_t at, size_t count) {
+    int value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+      const unsigned digit = static_cast<unsigned char>(text[i]) - '0';
+      digits = digits && digit <= 9;
+      value = value * 10 + static_cast<int>(digit);
+    }
+    return static_cast<std::int16_t>(value);
+  };
+  DateTime value;
+  value.year = field(0, 4);
+  value.month = field(5, 2);
+  value.day = field(8, 2);
+  value.hour = field(11, 2);
+  value.minute = field(14, 2);
+  value.second = field(17, 2);
+  if (!digits) return std::nullopt;
+  return value;
+}
+
+bool IsInRange(const DateTime& v) {
+  return dvr::IsValidDateTime(v.year, v.month, v.day, v.hour, v.minute, v.second) != 0;
+}
+
+}  // namespace
+
+std::optional<DateTime> ParseDateTimeText(std::string_view text) {
+  if (std::optional<DateTime> canonical = ParseCanonical(text)) {
+    return IsInRange(*canonical) ? canonical : std::nullopt;
+  }
+  size_t pos = 0;
+  SkipSpaces(text, pos);
+  DateTime value;
+  std::optional<int> year = ReadNumber(text, pos, 4);
+  if (!year || !Expect(text, pos, '-')) return std::nullopt;
+  std::optional<int> month = ReadNumber(text, pos, 2);
+  if (!month || !Expect(text, pos, '-')) return std::nullopt;
+  std::optional<int> day = ReadNumber(text, pos, 2);
+  if (!day) return std::nullopt;
+  value.year = static_cast<std::int16_t>(*year);
+  value.month = static_cast<std::int16_t>(*month);
+  value.day = static_cast<std::int16_t>(*day);
+
+  const size_t afterDate = pos;
+  SkipSpaces(text, pos);
+  if (pos > afterDate && pos < text.size()) {
+    std::optional<int> hour = ReadNumber(text, pos, 2);
+    if (!hour || !Expect(text, pos, ':')) return std::nullopt;
+    std::optional<int> minute = ReadNumber(text, pos, 2);
+    if (!minute) return std::nullopt;
+    value.hour = static_cast<std::int16_t>(*hour);
+    value.minute = static_cast<std::int16_t>(*minute);
+    if (Expect(text, pos, ':')) {
+      std::optional<int> second = ReadNumber(text, pos, 2);
+      if (!second) return std::nullopt;
+      value.second = static_cast<std::int16_t>(*second);
+    }
+    SkipSpaces(text, pos);
+  }
+  if (pos != text.size() || !IsInRange(value)) return std::nullopt;
+  return value;
+}
+
+CanonicalDateTimeText FormatCanonical(const DateTime& value) {
+  CanonicalDateTimeText text{};
+  // Each field in its fixed place with leading zeros (its lowest digits, for
+  // a value out of range).
+  auto put = [&](size_t at, size_t count, int field) {
+    unsigned digits = field < 0 ? 0u : static_cast<unsigned>(field);
+    for (size_t i = at + count; i-- > at;) {
+      text[i] = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+    }
+  };
+  put(0, 4, value.year);
+  text[4] = '-';
+  put(5, 2, value.month);
+  text[7] = '-';
+  put(8, 2, value.day);
+  text[10] = ' ';
+  put(11, 2, value.hour);
+  text[13] = ':';
+  put(14, 2, value.minute);
+  text[16] = ':';
+  put(17, 2, value.second);
+  return text;
+}
+
+std::optional<DateTime> FromSystemTime(const SYSTEMTIME& time) {
+  if (!dvr::IsValidSystemTime(time)) return std::nullopt;
+  DateTime value;
+  value.year = static_cast<std::int16_t>(time.wYear);
+  value.month = static_cast<std::int16_t>(time.wMonth);
+  value.day = static_cast<std::int16_t>(time.wDay);
+  value.hour = static_cast<std::int16_t>(time.wHour);
+  value.minute = static_cast<std::int16_t>(time.wMinute);
+  value.second = static_cast<std::int16_t>(time.wSecond);
+  return value;
+}
+
+std::string StatementDateTime(const SYSTEMTIME& t) {
+  const WORD fields[] = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+  const char separators[] = {'-', '-', ' ', ':', ':', '\0'};
+  std::string text;
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    text += std::to_string(fields[i]);
+    if (separators[i]) text += separators[i];
+  }
+  return text;
+}
+
+SYSTEMTIME ToSystemTime(const DateTime& value) {
+  const long days = DaysFromCivil(value.year, value.month, value.day);
+  // 1970-01-01 was a Thursday (day 4, Sunday being 0).
+  const long dayOfWeek = ((days % 7) + 7 + 4) % 7;
+  SYSTEMTIME time{};
+  time.wYear = static_cast<WORD>(value.year);
+  time.wMonth = static_cast<WORD>(value.month);
+  time.wDayOfWeek = static_cast<WORD>(dayOfWeek);
+  time.wDay = static_cast<WORD>(value.day);
+  time.wHour = static_cast<WORD>(value.hour);
+  time.wMinute = static_cast<WORD>(value.minute);
+  time.wSecond = static_cast<WORD>(value.second);
+  return time;
+}
+
+}  // namespace ledgerly

@@ -1,0 +1,41 @@
+// Turns a statement of the dialect that the library and its callers write
+// into one the engine runs. The dialect is the engine's own SQL with these
+// additions:
+//   DELETE * FROM t ...            the * is dropped
+//   #2024-3-5 14:03:07#            a date-time literal, becomes canonical text
+//   TRUE, FALSE                    become 1 and 0 (booleans are stored so)
+//   '2024-3-5 14:03:07'            quoted date-time text is made canonical where
+//                                  it meets a DATETIME column: as that column's
+//                                  value in an INSERT, or compared with (=, <>,
+//                                  <, ..., BETWEEN, IN) or assigned to it
+// Table and column names already match in any case, and LIKE follows the
+// dialect through the engine's like() function (sql/like_pattern.h).
+// Quoted text and quoted names are never changed otherwise, so a TEXT column
+// keeps its value whatever it looks like.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sql/column_catalog.h"
+
+namespace ledgerly {
+
+struct Translation {
+  std::string sql;
+  // CREATE, ALTER or DROP: the catalog must be read again afterwards.
+  bool changesSchema = false;
+  // Set for a SELECT over one table without join, grouping or compound: its
+  // result rows are rows of that table, so a cursor can write them back.
+  std::optional<std::string> singleTable;
+  // For such a SELECT: sql with the row identity (_rowid_) as first column.
+  std::string sqlWithRowIdentity;
+};
+
+// Empty for text that is not one statement: unclosed quotes, brackets,
+// comments or date literals, an invalid #date-time#, nothing but white space,
+// or a second statement after a semicolon.
+std::optional<Translation> TranslateStatement(std::string_view statement, const ColumnCatalog& catalog);
+
+}  // namespace ledgerly

@@ -1,0 +1,15 @@
+// The dialect's LIKE: % matches any run of characters, _ exactly one, and a
+// bracketed set one of its members: [abc], a range [a-z], or a negated set
+// [!abc]. ASCII letters match without regard to case; every other byte must be
+// equal. To match %, _ or [ literally, write [%], [_] or [[]. An optional
+// escape character (LIKE ... ESCAPE 'c') makes the character after it literal.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace ledgerly {
+
+bool LikeMatches(std::string_view pattern, std::string_view text, std::optional<char> escape = std::nullopt);
+
+}  // namespace ledgerly

@@ -1,0 +1,227 @@
+// DbConnection and DbCursor over a real database file: statements, typed
+// values, navigation, write-back of edits, and transactions.
+#include <gtest/gtest.h>
+
+#include "engine/db_connection.h"
+#include "engine/db_cursor.h"
+#include "support/raw_database.h"
+#include "support/temp_folder.h"
+
+namespace ledgerly {
+namespace {
+
+using testing::RawDatabase;
+using testing::Rows;
+
+class AccessLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::CreateSchemaFile(path_);
+    ASSERT_TRUE(connection_.Open(path_, testing::kTestPassword));
+  }
+
+  void Run(const std::string& statement) { ASSERT_TRUE(connection_.Execute(statement)) << statement; }
+  Rows Stored(const std::string& sql) { return RawDatabase(path_).Rows(sql); }
+
+  testing::TempFolder folder_;
+  std::string path_ = folder_.Path(testing::kDatabaseName);
+  DbConnection connection_;
+  DbCursor cursor_{connection_};
+};
+
+TEST_F(AccessLayerTest, OpensOnlyWithThePassword) {
+  DbConnection other;
+  EXPECT_FALSE(other.Open(path_, "wrong"));
+  EXPECT_FALSE(other.IsOpen());
+  EXPECT_FALSE(other.Open(folder_.Path("missing.mdb"), testing::kTestPassword));
+  EXPECT_FALSE(other.Execute("DELETE FROM LOG"));
+}
+
+TEST_F(AccessLayerTest, ExecuteReportsErrors) {
+  EXPECT_FALSE(connection_.Execute("DELETE FROM nosuchtable"));
+  EXPECT_FALSE(connection_.Execute("SELEKT 1"));
+  EXPECT_FALSE(connection_.Execute("INSERT INTO LOG (ID) VALUES ('unclosed)"));
+  EXPECT_TRUE(connection_.Execute("INSERT INTO LOG (ID, IP) VALUES (1, 'it''s')"));
+  EXPECT_EQ(Stored("SELECT IP FROM LOG"), (Rows{{"it's"}}));
+}
+
+TEST_F(AccessLayerTest, ReadsValuesByDeclaredType) {
+  Run("INSERT INTO RECORDLOG (ID, StartTime, IP, ErrorMark) VALUES (70000, '2024-3-5 7:5:9', '2024-3-5 7:5:9', TRUE)");
+  Run("INSERT INTO RECORDLOG (ID) VALUES (5000000000)");
+  ASSERT_TRUE(cursor_.Open("SELECT * FROM recordlog ORDER BY ID"));
+  ASSERT_EQ(cursor_.RecordCount(), 2);
+
+  std::int32_t number = 123;
+  EXPECT_TRUE(cursor_.GetInteger("id", number));
+  EXPECT_EQ(number, 70000);
+  EXPECT_TRUE(cursor_.GetInteger("ErrorMark", number));
+  EXPECT_EQ(number, -1);
+  EXPECT_TRUE(cursor_.GetInteger("EndTime", number));  // null
+  EXPECT_EQ(number, 0);
+  number = 123;
+  EXPECT_FALSE(cursor_.GetInteger("IP", number));
+  EXPECT_FALSE(cursor_.GetInteger("StartTime", number));
+  EXPECT_FALSE(cursor_.GetInteger("NoSuchColumn", number));
+  EXPECT_EQ(number, 123);
+
+  bool flag = false;
+  EXPECT_TRUE(cursor_.GetBoolean("ERRORMARK", flag));
+  EXPECT_TRUE(flag);
+  EXPECT_TRUE(cursor_.GetBoolean("EndTime", flag));  // null reads as false
+  EXPECT_FALSE(flag);
+  flag = true;
+  EXPECT_FALSE(cursor_.GetBoolean("IP", flag));
+  EXPECT_FALSE(cursor_.GetBoolean("ID", flag));
+  EXPECT_TRUE(flag);
+
+  EXPECT_EQ(std::get<DateTime>(*cursor_.GetValue("StartTime")), (DateTime{2024, 3, 5, 7, 5, 9}));
+  EXPECT_EQ(std::get<std::string_view>(*cursor_.GetValue("IP")), "2024-3-5 7:5:9");  // a TEXT column keeps its text
+
+  ASSERT_TRUE(cursor_.MoveNext());
+  EXPECT_FALSE(cursor_.GetInteger("ID", number));  // 5000000000 does not fit 32 bits
+  EXPECT_EQ(number, 123);
+  EXPECT_EQ(Stored("SELECT StartTime, ErrorMark FROM RECORDLOG WHERE ID = 70000"),
+            (Rows{{"2024-03-05 07:05:09", "1"}}));
+}
+
+TEST_F(AccessLayerTest, MovesOverTheRowsInQueryOrder) {
+  Run("INSERT INTO LOG (ID, LogTime) VALUES (1, '2024-10-1 0:0:0'), (2, '2024-9-30 23:59:59'), (3, '2023-12-31')");
+  ASSERT_TRUE(cursor_.Open("SELECT * FROM log ORDER BY LogTime"));
+  std::vector<std::int32_t> order;
+  for (std::int32_t id = 0; !cursor_.IsAtEnd(); cursor_.MoveNext()) {
+    ASSERT_TRUE(cursor_.GetInteger("ID", id));
+    order.push_back(id);
+  }
+  EXPECT_EQ(order, (std::vector<std::int32_t>{3, 2, 1}));  // chronological, not by the written text
+  EXPECT_FALSE(cursor_.MoveNext());
+  EXPECT_TRUE(cursor_.IsAtEnd());
+  EXPECT_FALSE(cursor_.GetValue("ID"));
+  EXPECT_TRUE(cursor_.MoveLast());
+  std::int32_t id = 0;
+  EXPECT_TRUE(cursor_.GetInteger("ID", id));
+  EXPECT_EQ(id, 1);
+
+  ASSERT_TRUE(cursor_.Open("SELECT * FROM log WHERE ID > 10"));
+  EXPECT_EQ(cursor_.RecordCount(), 0);
+  EXPECT_TRUE(cursor_.IsAtEnd());
+  EXPECT_FALSE(cursor_.MoveFirst());
+  EXPECT_FALSE(cursor_.MoveLast());
+  EXPECT_FALSE(cursor_.MoveNext());
+
+  EXPECT_FALSE(cursor_.Open("SELECT * FROM nosuchtable"));
+  EXPECT_FALSE(cursor_.IsOpen());
+  EXPECT_FALSE(cursor_.Open("DELETE FROM LOG"));  // returns no rows: not run
+  EXPECT_EQ(Stored("SELECT count(*) FROM LOG"), (Rows{{"3"}}));
+}
+
+TEST_F(AccessLayerTest, WritesOnlyWhileAddingOrEditing) {
+  Run("INSERT INTO LOG (ID, IP) VALUES (1, 'a')");
+  ASSERT_TRUE(cursor_.Open("SELECT * FROM LOG"));
+  EXPECT_FALSE(cursor_.SetInteger("ID", 9));
+  EXPECT_TRUE(cursor_.Update());
+  EXPECT_EQ(Stored("SELECT ID FROM LOG"), (Rows{{"1"}}));
+
+  ASSERT_TRUE(cursor_.AddNew());
+  EXPECT_EQ(cursor_.editMode(), EditMode::kAdding);
+  EXPECT_TRUE(cursor_.SetInteger("ID", 2));
+  EXPECT_TRUE(cursor_.SetText("IP", "it's"));
+  EXPECT_TRUE(cursor_.SetDateTime("LogTime", SYSTEMTIME{2024, 3, 0, 5, 14, 3, 7, 500}));
+  EXPECT_FALSE(cursor_.SetDateTime("LogTime", SYSTEMTIME{2024, 13, 0, 5, 14, 3, 7, 0}));
+  EXPECT_FALSE(cursor_.SetText("NoSuchColumn", "x"));
+  ASSERT_TRUE(cursor_.Update());
+  EXPECT_EQ(cursor_.editMode(), EditMode::kNone);
+  EXPECT_EQ(cursor_.RecordCount(), 2);
+  std::int32_t id = 0;
+  EXPECT_TRUE(cursor_.GetInteger("ID", id));  // the added row is current
+  EXPECT_EQ(id, 2);
+  EXPECT_EQ(Stored("SELECT ID, LogTime, Event, IP FROM LOG ORDER BY ID"),
+            (Rows{{"1", "NULL", "NULL", "a"}, {"2", "2024-03-05 14:03:07", "NULL", "it's"}}));
+
+  // A pending edit is abandoned by Close and by CancelUpdate.
+  cursor_.MoveFirst();
+  cursor_.Edit();
+  EXPECT_TRUE(cursor_.SetText("IP", std::nullopt));
+  cursor_.Close();
+  ASSERT_TRUE(cursor_.Open("SELECT * FROM LOG ORDER BY ID"));
+  cursor_.Edit();
+  cursor_.SetInteger("ID", 7);
+  cursor_.CancelUpdate();
+  EXPECT_TRUE(cursor_.Update());
+  EXPECT_EQ(Stored("SELECT ID, IP FROM LOG ORDER BY ID"), (Rows{{"1", "a"}, {"2", "it's"}}));
+
+  cursor_.Edit();
+  cursor_.SetText("IP", std::nullopt);
+  ASSERT_TRUE(cursor_.Update());
+  EXPECT_EQ(Stored("SELECT ID, IP FROM LOG ORDER BY ID"), (Rows{{"1", "NULL"}, {"2", "it's"}}));
+}
+
+TEST_F(AccessLayerTest, DeletesTheCurrentRow) {
+  Run("INSERT INTO LOG (ID) VALUES (1), (2), (3)");
+  ASSERT_TRUE(cursor_.Open("SELECT ID FROM LOG ORDER BY ID"));
+  ASSERT_TRUE(cursor_.MoveNext());
+  ASSERT_TRUE(cursor_.Delete());
+  EXPECT_EQ(cursor_.RecordCount(), 2);
+  std::int32_t id = 0;
+  EXPECT_FALSE(cursor_.GetInteger("ID", id));  // on the deleted row until it moves
+  EXPECT_FALSE(cursor_.Delete());
+  ASSERT_TRUE(cursor_.MoveNext());
+  EXPECT_TRUE(cursor_.GetInteger("ID", id));
+  EXPECT_EQ(id, 3);
+  ASSERT_TRUE(cursor_.MoveFirst());
+  EXPECT_TRUE(cursor_.GetInteger("ID", id));
+  EXPECT_EQ(id, 1);
+  EXPECT_EQ(Stored("SELECT ID FROM LOG ORDER BY ID"), (Rows{{"1"}, {"3"}}));
+}
+
+TEST_F(AccessLayerTest, ResultsThatAreNotTableRowsAreReadOnly) {
+  Run("INSERT INTO LOG (ID, IP) VALUES (1, 'a'), (2, 'a')");
+  for (const char* query : {"SELECT count(*) AS n FROM LOG", "SELECT IP, count(*) FROM LOG GROUP BY IP",
+                            "SELECT l.ID FROM LOG l JOIN LOG m ON l.ID = m.ID", "SELECT ID + 1 AS next, IP FROM LOG"}) {
+    ASSERT_TRUE(cursor_.Open(query)) << query;
+    EXPECT_FALSE(cursor_.AddNew()) << query;
+    EXPECT_FALSE(cursor_.Delete()) << query;
+    cursor_.Edit();
+    EXPECT_FALSE(cursor_.SetInteger("ID", 5)) << query;
+  }
+  EXPECT_EQ(Stored("SELECT ID, IP FROM LOG ORDER BY ID"), (Rows{{"1", "a"}, {"2", "a"}}));
+  // A column alias still writes to its column.
+  ASSERT_TRUE(cursor_.Open("SELECT ID AS number FROM LOG WHERE ID = 2"));
+  cursor_.Edit();
+  ASSERT_TRUE(cursor_.SetInteger("number", 20));
+  ASSERT_TRUE(cursor_.Update());
+  EXPECT_EQ(Stored("SELECT ID FROM LOG ORDER BY ID"), (Rows{{"1"}, {"20"}}));
+}
+
+TEST_F(AccessLayerTest, HostTransactionsNestAndCloseCommitsThem) {
+  connection_.BeginTransaction();
+  connection_.BeginTransaction();
+  Run("INSERT INTO LOG (ID) VALUES (1)");
+  connection_.CommitTransaction();
+  EXPECT_EQ(Stored("SELECT count(*) FROM LOG"), (Rows{{"0"}}));  // only the outer commit writes
+  connection_.CommitTransaction();
+  EXPECT_EQ(Stored("SELECT count(*) FROM LOG"), (Rows{{"1"}}));
+  connection_.CommitTransaction();  // nothing to commit: swallowed
+
+  connection_.BeginTransaction();
+  Run("INSERT INTO LOG (ID) VALUES (2)");
+  connection_.Close();
+  EXPECT_EQ(Stored("SELECT count(*) FROM LOG"), (Rows{{"2"}}));
+}
+
+TEST_F(AccessLayerTest, LearnsTablesCreatedThroughIt) {
+  Run("CREATE TABLE visits (at DATETIME, note TEXT)");
+  Run("INSERT INTO visits VALUES ('2024-3-5 1:2:3', '2024-3-5 1:2:3')");
+  EXPECT_EQ(Stored("SELECT at, note FROM visits"), (Rows{{"2024-03-05 01:02:03", "2024-3-5 1:2:3"}}));
+}
+
+TEST_F(AccessLayerTest, LikeFollowsTheDialect) {
+  Run("INSERT INTO RECORDLOG (ID, FileURL) VALUES (1, '/rec/cam_1/a.qiv'), (2, '/rec/camX1/a.qiv'), (3, "
+      "'/REC/cam_1/b')");
+  Run("UPDATE recordlog SET ErrorMark = TRUE WHERE FileUrl LIKE '/rec/cam[_]1/%'");
+  EXPECT_EQ(Stored("SELECT ID FROM RECORDLOG WHERE ErrorMark = 1 ORDER BY ID"), (Rows{{"1"}, {"3"}}));
+  Run("UPDATE recordlog SET ErrorMark = FALSE WHERE FileUrl LIKE '/rec/cam\\_1/a%' ESCAPE '\\'");
+  EXPECT_EQ(Stored("SELECT ID FROM RECORDLOG WHERE ErrorMark = 1 ORDER BY ID"), (Rows{{"3"}}));
+}
+
+}  // namespace
+}  // namespace ledgerly

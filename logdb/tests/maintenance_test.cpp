@@ -1,0 +1,201 @@
+// DBRearrange, DBGetArrangeTime, DBSetPlayPos and DBGetPlayPos.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "dvr/ledgerly.h"
+#include "support/library_session.h"
+#include "support/time_helpers.h"
+
+namespace ledgerly::testing {
+namespace {
+
+class MaintenanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(session_.initialResult(), 1); }
+  void Prepare(const std::string& sql) { ASSERT_EQ(session_.Restart(sql), 1); }
+  Rows Query(const std::string& sql) { return session_.Raw().Rows(sql); }
+  std::string File(const std::string& name) { return session_.folder().Path(name); }
+
+  LibrarySession session_;
+};
+
+TEST_F(MaintenanceTest, TrimsTheEventLogToItsNewest1000Rows) {
+  for (int rows : {1000, 1001}) {
+    Prepare("DELETE FROM LOG; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            std::to_string(rows) + ") INSERT INTO LOG (ID, IP) SELECT i, 'row ' || i FROM n");
+    EXPECT_EQ(DBRearrange(0), 0);
+    EXPECT_EQ(Query("SELECT count(*), min(ID), max(ID) FROM LOG"), (Rows{{"1000", "1", "1000"}})) << rows;
+    // The oldest row is the one that went; the others moved down by one.
+    EXPECT_EQ(Query("SELECT IP FROM LOG WHERE ID = 1"), (Rows{{rows == 1000 ? "row 1" : "row 2"}})) << rows;
+    DBAddRecord(DVR_LOG_LOGIN, "next");
+    EXPECT_EQ(Query("SELECT ID FROM LOG WHERE IP = 'next'"), (Rows{{"1001"}})) << rows;
+  }
+}
+
+TEST_F(MaintenanceTest, PartialRunRenumbersOnlyTheEventLogAndAddressBook) {
+  WriteFile(File("a.qiv"), std::string(2048, 'a'));
+  Prepare(
+      "INSERT INTO LOG (ID) VALUES (5), (9), (12);"
+      "INSERT INTO addressbook (ID, IpAddress) VALUES (3, 'x');"
+      "INSERT INTO RECORDLOG (ID, FileURL) VALUES (5, '" +
+      File("a.qiv") +
+      "'), (7, '/gone.qiv');"
+      "INSERT INTO downloadlog (ID) VALUES (4); INSERT INTO MissObjlog (ID) VALUES (6);"
+      "UPDATE LogID SET RecordLogID = 50");
+  EXPECT_EQ(DBRearrange(0), 0);
+  EXPECT_EQ(Query("SELECT ID FROM LOG ORDER BY ID"), (Rows{{"1"}, {"2"}, {"3"}}));
+  EXPECT_EQ(Query("SELECT ID FROM addressbook"), (Rows{{"1"}}));
+  EXPECT_EQ(Query("SELECT ID FROM RECORDLOG ORDER BY ID"), (Rows{{"5"}, {"7"}}));
+  EXPECT_EQ(Query("SELECT (SELECT ID FROM downloadlog), (SELECT ID FROM MissObjlog), LastArrangeTime FROM ArrangeTime"),
+            (Rows{{"4", "6", "NULL"}}));
+  DBDllClose();
+  // The counters follow the renumbered tables; the others keep theirs.
+  EXPECT_EQ(Query("SELECT * FROM LogID"), (Rows{{"4", "50", "1", "2", "1"}}));
+}
+
+TEST_F(MaintenanceTest, FullRunRenumbersEveryLogAndStoresItsTime) {
+  WriteFile(File("a.qiv"), std::string(2048, 'a'));
+  Prepare("INSERT INTO RECORDLOG (ID, StartTime, FileURL) VALUES (8, '2024-01-01 00:00:00', '" + File("a.qiv") +
+          "');"
+          "INSERT INTO downloadlog (ID) VALUES (4), (10); INSERT INTO MissObjlog (ID) VALUES (6);"
+          "UPDATE LogID SET EventLogID = 77");
+  const std::string before = Stored(LocalNow());
+  EXPECT_EQ(DBRearrange(1), 1);
+  const std::string after = Stored(LocalNow());
+  EXPECT_EQ(Query("SELECT ID FROM RECORDLOG"), (Rows{{"1"}}));
+  EXPECT_EQ(Query("SELECT ID FROM downloadlog ORDER BY ID"), (Rows{{"1"}, {"2"}}));
+  EXPECT_EQ(Query("SELECT ID FROM MissObjlog"), (Rows{{"1"}}));
+  const std::string stored = Query("SELECT LastArrangeTime FROM ArrangeTime")[0][0];
+  EXPECT_LE(before, stored);
+  EXPECT_LE(stored, after);
+  SYSTEMTIME arranged{};
+  EXPECT_EQ(DBGetArrangeTime(&arranged), 1);
+  EXPECT_EQ(Stored(arranged), stored);
+  DBDllClose();
+  EXPECT_EQ(Query("SELECT * FROM LogID"), (Rows{{"1", "2", "3", "1", "2"}}));  // LOG was empty: 1
+}
+
+TEST_F(MaintenanceTest, FullRunChecksEveryRecordingAgainstItsFile) {
+  WriteFile(File("small.qiv"), std::string(1023, 's'));
+  WriteFile(File("small.idx"), "index");
+  WriteFile(File("enough.qiv"), std::string(1024, 'e'));
+  WriteFile(File("enough.idx"), "index");
+  WriteFile(File("gone.idx"), "index of a data file that is gone");
+  const std::string beforeFiles = Stored(LocalNow());
+  WriteFile(File("undated.qiv"), std::string(4096, 'u'));
+  WriteFile(File("badly dated.qiv"), std::string(4096, 'b'));
+  const std::string afterFiles = Stored(LocalNow());
+  Prepare(
+      "INSERT INTO RECORDLOG (ID, StartTime, FileURL) VALUES "
+      "(1, '2024-01-01 00:00:00', '" +
+      File("small.qiv") +
+      "'),"
+      "(2, '2024-01-02 00:00:00', '" +
+      File("enough.qiv") +
+      "'),"
+      "(3, '2024-01-03 00:00:00', ''),"
+      "(4, '2024-01-04 00:00:00', NULL),"
+      "(5, '2024-01-05 00:00:00', '" +
+      File("gone.qiv") +
+      "'),"
+      "(6, NULL, '" +
+      File("undated.qiv") +
+      "'),"
+      "(7, 'not a date', '" +
+      File("badly dated.qiv") + "')");
+  EXPECT_EQ(DBRearrange(1), 1);
+
+  namespace fs = std::filesystem;
+  EXPECT_FALSE(fs::exists(File("small.qiv")));
+  EXPECT_FALSE(fs::exists(File("small.idx")));
+  EXPECT_TRUE(fs::exists(File("enough.qiv")));
+  EXPECT_TRUE(fs::exists(File("enough.idx")));
+  EXPECT_TRUE(fs::exists(File("gone.idx")));
+  const Rows rows = Query("SELECT ID, StartTime, FileURL FROM RECORDLOG ORDER BY ID");
+  // Renumbering ran before the check: the gaps it leaves close at the next run.
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"2", "2024-01-02 00:00:00", File("enough.qiv")}));
+  for (size_t i : {1u, 2u}) {
+    EXPECT_LE(beforeFiles, rows[i][1]) << rows[i][2];  // the file's creation time
+    EXPECT_LE(rows[i][1], afterFiles) << rows[i][2];
+  }
+  EXPECT_EQ(rows[1][2], File("undated.qiv"));
+  EXPECT_EQ(rows[2][2], File("badly dated.qiv"));
+}
+
+TEST_F(MaintenanceTest, ArrangeTimeWithoutATime) {
+  SYSTEMTIME target;
+  std::memset(&target, 0xFF, sizeof target);
+  EXPECT_EQ(DBGetArrangeTime(&target), 1);  // the row holds null
+  EXPECT_EQ(Stored(target), "0000-00-00 00:00:00");
+  EXPECT_EQ(target.wDayOfWeek, 0);
+  Prepare("DELETE FROM ArrangeTime");
+  target = Time(1999, 1, 1);
+  EXPECT_EQ(DBGetArrangeTime(&target), 0);
+  EXPECT_EQ(Stored(target), "1999-01-01 00:00:00");
+  EXPECT_EQ(DBGetArrangeTime(nullptr), 0);
+}
+
+TEST_F(MaintenanceTest, PlayPositionRoundTripsToTheSecond) {
+  SYSTEMTIME position = Time(2024, 3, 5, 14, 3, 7);
+  position.wMilliseconds = 789;
+  position.wDayOfWeek = 6;
+  DBSetPlayPos("Bob's DVR", position);
+  SYSTEMTIME read{};
+  ASSERT_EQ(DBGetPlayPos("Bob's DVR", &read), 1);
+  EXPECT_EQ(Stored(read), "2024-03-05 14:03:07");
+  EXPECT_EQ(read.wMilliseconds, 0);
+  EXPECT_EQ(read.wDayOfWeek, 2);
+
+  DBSetPlayPos("Bob's DVR", Time(2025, 1, 1, 0, 0, 1));
+  EXPECT_EQ(Query("SELECT devname, playpos FROM playback"), (Rows{{"Bob's DVR", "2025-01-01 00:00:01"}}));
+  DBSetPlayPos("Bob's DVR", Time(2025, 13, 1));  // invalid: nothing stored
+  DBSetPlayPos("New DVR", Time(2025, 1, 0));
+  EXPECT_EQ(Query("SELECT devname, playpos FROM playback"), (Rows{{"Bob's DVR", "2025-01-01 00:00:01"}}));
+  DBSetPlayPos(nullptr, position);
+  EXPECT_EQ(DBGetPlayPos(nullptr, &read), 0);
+  EXPECT_EQ(DBGetPlayPos("Bob's DVR", nullptr), 0);
+}
+
+TEST_F(MaintenanceTest, PlayPositionMatchesTheNameAsALiteralPrefix) {
+  Prepare(
+      "INSERT INTO playback VALUES ('DVR10', '2024-10-10 10:10:10'), ('AB1', '2024-01-01 01:01:01'),"
+      "('X9', '2024-09-09 09:09:09'), ('nulled', NULL)");
+  SYSTEMTIME read{};
+  ASSERT_EQ(DBGetPlayPos("DVR1", &read), 1);  // no row of DVR1: the row of DVR10
+  EXPECT_EQ(Stored(read), "2024-10-10 10:10:10");
+  DBSetPlayPos("DVR10", Time(2024, 10, 11));
+  Prepare("INSERT INTO playback VALUES ('DVR1', '2024-01-01 00:00:01')");
+  ASSERT_EQ(DBGetPlayPos("DVR1", &read), 1);  // a row of exactly that name wins
+  EXPECT_EQ(Stored(read), "2024-01-01 00:00:01");
+  ASSERT_EQ(DBGetPlayPos("dvr10", &read), 1);
+  EXPECT_EQ(Stored(read), "2024-10-11 00:00:00");
+
+  read = Time(1999, 1, 1);
+  for (const char* other : {"A_1", "%", "X_", "[X]9", "nulled", "AB1 "}) {
+    EXPECT_EQ(DBGetPlayPos(other, &read), 0) << other;
+  }
+  EXPECT_EQ(Stored(read), "1999-01-01 00:00:00");
+  // A long name is matched whole, never cut.
+  const std::string longName(600, 'n');
+  DBSetPlayPos(longName.c_str(), Time(2024, 2, 2));
+  EXPECT_EQ(DBGetPlayPos((longName + "x").c_str(), &read), 0);
+  EXPECT_EQ(DBGetPlayPos(longName.c_str(), &read), 1);
+}
+
+TEST(PlayPositionVersionTest, NeedsSchemaVersion4) {
+  LibrarySession session(3);
+  ASSERT_EQ(session.Restart("CREATE TABLE playback (devname TEXT, playpos DATETIME);"
+                            "INSERT INTO playback VALUES ('DVR1', '2024-01-01 00:00:00')"),
+            1);
+  DBSetPlayPos("DVR2", Time(2024, 3, 5));
+  SYSTEMTIME read{};
+  EXPECT_EQ(DBGetPlayPos("DVR1", &read), 0);
+  EXPECT_EQ(session.Raw().Value("SELECT count(*) FROM playback"), "1");
+}
+
+}  // namespace
+}  // namespace ledgerly::testing

@@ -1,0 +1,101 @@
+// The ledgerly-db tool: creating files of each schema version, and dumping
+// them without showing any password.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/raw_database.h"
+#include "support/temp_folder.h"
+
+namespace ledgerly::testing {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string output;  // standard output and error
+};
+
+Outcome RunTool(const std::string& arguments) {
+  const std::string command = std::string(LEDGERLY_DB_TOOL) + " " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  Outcome outcome{-1, ""};
+  if (!pipe) return outcome;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) outcome.output += buffer;
+  const int status = ::pclose(pipe);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+TEST(ToolTest, CreatesTheTablesOfEachVersion) {
+  struct Case {
+    const char* versionOption;
+    const char* version;
+    const char* optionalTables;
+  };
+  const Case cases[] = {{"--schema-version 3", "3", ""},
+                        {"--schema-version 4", "4", "playback"},
+                        {"--schema-version 7", "7", "playback"},
+                        {"", "8", "MissObjlog playback"}};
+  for (const Case& c : cases) {
+    TempFolder folder;
+    ASSERT_EQ(RunTool("create " + FolderText(folder) + " Log.mdb " + c.versionOption).status, 0) << c.versionOption;
+    RawDatabase raw(folder.Path("Log.mdb"));
+    EXPECT_EQ(raw.Value("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'table' "
+                        "AND name IN ('MissObjlog', 'playback') ORDER BY name)"),
+              *c.optionalTables ? c.optionalTables : "NULL");
+    EXPECT_EQ(raw.Value("SELECT count(*) FROM sqlite_master WHERE type = 'table'"),
+              std::to_string(9 + (*c.optionalTables ? 1 : 0) + (c.version[0] == '8' ? 1 : 0)));
+    EXPECT_EQ(raw.Rows("SELECT * FROM dbversion"), (Rows{{c.version}}));
+    EXPECT_EQ(raw.Rows("SELECT * FROM LogID"), (Rows{{"1", "1", "1", "1", "1"}}));
+    EXPECT_EQ(raw.Rows("SELECT * FROM FlushBuffer"), (Rows{{""}}));
+    EXPECT_EQ(raw.Rows("SELECT * FROM ArrangeTime"), (Rows{{"NULL"}}));
+    EXPECT_EQ(raw.Value("SELECT count(*) FROM LOG"), "0");
+  }
+}
+
+TEST(ToolTest, NeverOverwritesAFile) {
+  TempFolder folder;
+  WriteFile(folder.Path("Log.mdb"), "precious");
+  EXPECT_EQ(RunTool("create " + FolderText(folder) + " Log.mdb").status, 1);
+  EXPECT_EQ(ReadFile(folder.Path("Log.mdb")), "precious");
+}
+
+TEST(ToolTest, DumpsEveryTableAndHidesPasswords) {
+  TempFolder folder;
+  ASSERT_EQ(RunTool("create " + FolderText(folder) + " Log.mdb --password 'sesame 42'").status, 0);
+  RawDatabase(folder.Path("Log.mdb"), "sesame 42")
+      .Run(
+          "INSERT INTO addressbook VALUES (1, '10.0.0.5', 80, 'admin', 'device secret');"
+          "INSERT INTO LOG VALUES (1, '2024-03-05 14:03:07', 'Login', 'a|b\\c')");
+  const Outcome dump = RunTool("dump " + FolderText(folder) + " Log.mdb --password 'sesame 42'");
+  ASSERT_EQ(dump.status, 0) << dump.output;
+  EXPECT_NE(dump.output.find("== addressbook (ID INTEGER, IpAddress TEXT, Port INTEGER, UserName TEXT, Password TEXT)\n"
+                             "1|10.0.0.5|80|admin|(hidden)\n"),
+            std::string::npos)
+      << dump.output;
+  EXPECT_NE(dump.output.find("1|2024-03-05 14:03:07|Login|a\\|b\\\\c\n"), std::string::npos) << dump.output;
+  EXPECT_NE(dump.output.find("== dbversion (version INTEGER)\n8\n"), std::string::npos) << dump.output;
+  EXPECT_EQ(dump.output.find("device secret"), std::string::npos);
+  EXPECT_EQ(dump.output.find("sesame"), std::string::npos);
+
+  const Outcome wrong = RunTool("dump " + FolderText(folder) + " Log.mdb --password 'open says me'");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.output.find("open says me"), std::string::npos) << wrong.output;
+  EXPECT_EQ(RunTool("dump " + FolderText(folder) + " Missing.mdb").status, 1);
+}
+
+TEST(ToolTest, RefusesBadArguments) {
+  for (const char* arguments : {"", "create", "create only-folder", "remove a b", "create a b --schema-version x",
+                                "create a b --schema-version -1", "create a b --password",
+                                "dump a b --schema-version 3", "create a b --password ''", "create a b --colour red"}) {
+    EXPECT_EQ(RunTool(arguments).status, 2) << arguments;
+  }
+  EXPECT_FALSE(std::filesystem::exists("a"));
+}
+
+}  // namespace
+}  // namespace ledgerly::testing

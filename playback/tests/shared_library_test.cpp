@@ -1,0 +1,71 @@
+// The shared library as a host loads it with dlopen: every export on the
+// checked-in list resolves (the five with C++ linkage under the names the
+// public header gives), the engine is handed those exports, and the library
+// loads, initialises, closes and unloads again and again.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dvr/rewindor.h"
+#include "playback/tests/support/fake_engine.h"
+#include "playback/tests/support/host.h"
+
+namespace rewindor_test {
+namespace {
+
+std::vector<std::string> ListedExports() {
+  std::vector<std::string> names;
+  std::ifstream list(REWINDOR_EXPORTS_LIST);
+  for (std::string line; std::getline(list, line);) {
+    if (!line.empty() && line[0] != '#') names.push_back(line);
+  }
+  return names;
+}
+
+template <class Function>
+Function Resolve(void* library, const char* name) {
+  return reinterpret_cast<Function>(dlsym(library, name));
+}
+
+TEST(SharedLibrary, LoadsRunsAndUnloadsRepeatedly) {
+  const std::vector<std::string> exports = ListedExports();
+  ASSERT_GT(exports.size(), 30u);
+  for (int round = 0; round < 20; ++round) {
+    void* library = dlopen(REWINDOR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    for (const std::string& name : exports) EXPECT_NE(dlsym(library, name.c_str()), nullptr) << name;
+    {
+      FakeEngine engine;
+      MessageWindow window;
+      auto initialise = Resolve<int (*)(HMODULE, DvrPlaybackEngine*)>(library, "PlaybackDllInitail");
+      auto close = Resolve<int (*)()>(library, "PlaybackDllClose");
+      auto registerWindow = Resolve<int (*)(HWND)>(library, "RegMsgHwnd");
+      auto initial = Resolve<RewindorPlaySlot* (*)(int, int*, uint8_t, int32_t, int32_t)>(library, "PlaybackInitial");
+      auto playNext = Resolve<int (*)(int, int, int*)>(library, REWINDOR_SYMBOL_PLAY_NEXT);
+      ASSERT_TRUE(initialise && close && registerWindow && initial && playNext);
+      ASSERT_NE(dlsym(library, REWINDOR_SYMBOL_PLAY_LAST), nullptr);
+
+      ASSERT_EQ(initialise(nullptr, engine.engine()), 1);
+      ASSERT_EQ(registerWindow(window.hwnd()), 1);
+      const DvrPlaybackCallbacks callbacks = engine.RegisteredCallbacks();
+      EXPECT_EQ(reinterpret_cast<void*>(callbacks.getRawAudio), dlsym(library, REWINDOR_SYMBOL_GET_RAW_AUDIO));
+      EXPECT_EQ(reinterpret_cast<void*>(callbacks.getRawImage), dlsym(library, REWINDOR_SYMBOL_GET_RAW_IMAGE));
+      EXPECT_EQ(reinterpret_cast<void*>(callbacks.getCallError), dlsym(library, REWINDOR_SYMBOL_GET_CALL_ERROR));
+
+      int index = 0;
+      ASSERT_NE(initial(300, &index, 1, 0, 0), nullptr);
+      int atLast = 0;
+      EXPECT_EQ(playNext(index, 1, &atLast), 0);  // every entry is empty: nothing plays
+      engine.Status(REWINDOR_REPAIR_INDEX, REWINDOR_EVENT_REPAIR_STATUS, "Repair.Percent=20");
+      EXPECT_EQ(window.Take(), (std::vector<Posted>{{REWINDOR_MSG_REPAIR, REWINDOR_REPAIR_INDEX, 20 << 16}}));
+      EXPECT_EQ(close(), 1);
+    }
+    EXPECT_EQ(dlclose(library), 0);
+  }
+}
+
+}  // namespace
+}  // namespace rewindor_test

@@ -1,0 +1,62 @@
+// The host side of the playback tests.
+#include "playback/tests/support/host.h"
+
+#include <cstring>
+#include <ostream>
+#include <utility>
+
+namespace rewindor_test {
+
+std::ostream& operator<<(std::ostream& out, const Posted& posted) {
+  return out << "{" << posted.message << ", " << posted.wParam << ", 0x" << std::hex << posted.lParam << std::dec
+             << "}";
+}
+
+std::vector<Posted> MessageWindow::Take() const {
+  std::vector<Posted> messages;
+  MSG msg{};
+  while (PeekMessageA(&msg, hwnd_, 0, 0, PM_REMOVE)) messages.push_back({msg.message, msg.wParam, msg.lParam});
+  return messages;
+}
+
+void PlayLog::Callback(void* user, int index, int code, void* record) {
+  auto& log = *static_cast<PlayLog*>(user);
+  PlayReport report{index, code, {}, {}};
+  if (code == REWINDOR_PLAY_OPEN_FAILED) {
+    report.slotPath = static_cast<const RewindorPlaySlot*>(record)->currentPath;
+  } else {
+    report.info = *static_cast<const RewindorFrameInfo*>(record);
+  }
+  std::lock_guard lock(log.mutex_);
+  log.reports_.push_back(report);
+}
+
+std::vector<PlayReport> PlayLog::Take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(reports_, {});
+}
+
+int DisplayLog::Callback(void* user, const RewindorDisplayRecord* record) {
+  auto& log = *static_cast<DisplayLog*>(user);
+  RewindorDisplayRecord expected;
+  std::memset(&expected, 0, sizeof expected);
+  expected.caption = record->caption;
+  expected.pixels = record->pixels;
+  expected.width = record->width;
+  expected.height = record->height;
+  expected.one212 = record->one212;
+  expected.one220 = record->one220;
+  DisplayReport report{record->pixels, record->width, record->height, record->caption,
+                       std::memcmp(&expected, record, sizeof expected) == 0,
+                       record->one212 == 1 && record->one220 == 1};
+  std::lock_guard lock(log.mutex_);
+  log.reports_.push_back(report);
+  return 0;
+}
+
+std::vector<DisplayReport> DisplayLog::Take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(reports_, {});
+}
+
+}  // namespace rewindor_test

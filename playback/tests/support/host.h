@@ -1,0 +1,79 @@
+// The host side of the playback tests: a message window whose queue the test
+// reads, and logs of the display and play callbacks (which run on engine
+// threads, so the logs lock).
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dvr/platform.h"
+#include "dvr/rewindor.h"
+
+namespace rewindor_test {
+
+struct Posted {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  friend bool operator==(const Posted&, const Posted&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Posted& posted);
+
+// REWINDOR_MSG_SLOT with a slot code.
+inline Posted SlotMessage(int code, LPARAM lParam) { return {REWINDOR_MSG_SLOT, static_cast<WPARAM>(code), lParam}; }
+
+class MessageWindow {
+ public:
+  MessageWindow() : hwnd_(DvrCreateWindow()) {}
+  ~MessageWindow() { DvrDestroyWindow(hwnd_); }
+  MessageWindow(const MessageWindow&) = delete;
+  MessageWindow& operator=(const MessageWindow&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  // Every message waiting, oldest first, taken off the queue.
+  std::vector<Posted> Take() const;
+
+ private:
+  HWND hwnd_;
+};
+
+struct PlayReport {
+  int index;
+  int code;
+  RewindorFrameInfo info;  // for frame reports
+  std::string slotPath;    // for open failures: the slot's current path
+};
+
+class PlayLog {
+ public:
+  static void Callback(void* user, int index, int code, void* record);
+  RewindorPlayCallbackPair Pair() { return {&PlayLog::Callback, this}; }
+  std::vector<PlayReport> Take();
+
+ private:
+  std::mutex mutex_;
+  std::vector<PlayReport> reports_;
+};
+
+struct DisplayReport {
+  const void* pixels;
+  int width;
+  int height;
+  std::string caption;
+  bool otherFieldsZero;  // every field the playback library does not set is 0
+  bool onesSet;
+};
+
+class DisplayLog {
+ public:
+  static int Callback(void* user, const RewindorDisplayRecord* record);
+  RewindorDisplayCallbackPair Pair() { return {&DisplayLog::Callback, this}; }
+  std::vector<DisplayReport> Take();
+
+ private:
+  std::mutex mutex_;
+  std::vector<DisplayReport> reports_;
+};
+
+}  // namespace rewindor_test
