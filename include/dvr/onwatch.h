@@ -1008,11 +1008,14 @@ DVR_EXPORT void LiveUpdateStatus(unsigned char session, unsigned char mode);
  * module) and returns it. */
 DVR_EXPORT int SetTestMode(int mode);
 
-/* Sets the volume of both channels (0xFFFF full); it reaches the device at
- * its next open, or at once when volume control is on. */
-DVR_EXPORT void SetAudioVolume(unsigned short volume);
-/* Nonzero: volume changes reach an open device at once. */
-DVR_EXPORT void SetVolumeCtrl(int on);
+/* Sets the volume of both channels to the low 16 bits of volume (0xFFFF
+ * full); it reaches the device at its next open, or at once when volume
+ * control is on. 1, or 0 when the library has no audio output. (The playback
+ * library exports the same two functions with the same prototypes.) */
+DVR_EXPORT int SetAudioVolume(int32_t volume);
+/* Nonzero: volume changes reach an open device at once. 1, or 0 when the
+ * library has no audio output. */
+DVR_EXPORT int SetVolumeCtrl(int on);
 /* 1 when the session carries audio, 0 otherwise or when there is no session. */
 DVR_EXPORT int bHasAudio(unsigned char session);
 /* Switches a session's audio on or off (sessions without audio are left

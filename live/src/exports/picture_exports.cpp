@@ -68,12 +68,12 @@ DVR_EXPORT int SetTestMode(int mode) {
   return Guarded(mode, [&] { return onwatch::SetLibraryTestMode(mode); });
 }
 
-DVR_EXPORT void SetAudioVolume(unsigned short volume) {
-  Guarded([&] { onwatch::SetLiveAudioVolume(volume); });
+DVR_EXPORT int SetAudioVolume(int32_t volume) {
+  return Guarded(0, [&] { return onwatch::SetLiveAudioVolume(static_cast<uint16_t>(volume)) ? 1 : 0; });
 }
 
-DVR_EXPORT void SetVolumeCtrl(int on) {
-  Guarded([&] { onwatch::SetLiveVolumeControl(on != 0); });
+DVR_EXPORT int SetVolumeCtrl(int on) {
+  return Guarded(0, [&] { return onwatch::SetLiveVolumeControl(on != 0) ? 1 : 0; });
 }
 
 DVR_EXPORT int bHasAudio(unsigned char session) {

@@ -35,16 +35,20 @@ int HandleRawAudio(int n, DvrLiveAudioPacket* packet) {
   return queued;
 }
 
-void SetLiveAudioVolume(uint16_t volume) {
+bool SetLiveAudioVolume(uint16_t volume) {
   const std::shared_ptr<dvr::AudioOutput> audio = LibraryState::Get().Audio();
-  if (!audio) return;
+  if (!audio) return false;
   audio->SetVolume(uint32_t{volume} * 0x10001u);
   std::lock_guard lock(AudioMutex());
   audio->ApplyVolume();
+  return true;
 }
 
-void SetLiveVolumeControl(bool on) {
-  if (const std::shared_ptr<dvr::AudioOutput> audio = LibraryState::Get().Audio()) audio->SetVolumeControl(on);
+bool SetLiveVolumeControl(bool on) {
+  const std::shared_ptr<dvr::AudioOutput> audio = LibraryState::Get().Audio();
+  if (!audio) return false;
+  audio->SetVolumeControl(on);
+  return true;
 }
 
 }  // namespace onwatch

@@ -7,8 +7,9 @@
 
 namespace onwatch {
 
-// Both channels at volume (0xFFFF full); applied at once with volume control on.
-void SetLiveAudioVolume(uint16_t volume);
-void SetLiveVolumeControl(bool on);
+// Both channels at volume (0xFFFF full); applied at once with volume control
+// on. Both are false when the library has no audio output.
+bool SetLiveAudioVolume(uint16_t volume);
+bool SetLiveVolumeControl(bool on);
 
 }  // namespace onwatch

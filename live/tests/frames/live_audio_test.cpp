@@ -113,8 +113,11 @@ TEST_F(LiveAudioTest, AFormatChangeReopensTheDevice) {
 
 TEST_F(LiveAudioTest, TheVolumeReachesTheDeviceOnlyWithVolumeControlOn) {
   const int n = StartDevice(7);
-  SetAudioVolume(32768);
+  EXPECT_EQ(SetAudioVolume(32768), 1);
   EXPECT_EQ(LibraryState::Get().Audio()->Volume(), 0x80008000u) << "both halves";
+  SetAudioVolume(0x12345678);
+  EXPECT_EQ(LibraryState::Get().Audio()->Volume(), 0x56785678u) << "the low 16 bits";
+  SetAudioVolume(32768);
   ASSERT_EQ(Play(n, Pcm16(8000), 800), 1);
   EXPECT_EQ(Device().volume, 0x80008000u) << "the stored volume is applied at the open";
   const UINT setsAtOpen = Device().volumeSets;
@@ -122,7 +125,7 @@ TEST_F(LiveAudioTest, TheVolumeReachesTheDeviceOnlyWithVolumeControlOn) {
   SetAudioVolume(0x1000);
   EXPECT_EQ(Device().volumeSets, setsAtOpen) << "volume control off: the device keeps its volume";
   EXPECT_EQ(Device().volume, 0x80008000u);
-  SetVolumeCtrl(1);
+  EXPECT_EQ(SetVolumeCtrl(1), 1);
   SetAudioVolume(0x4000);
   EXPECT_EQ(Device().volumeSets, setsAtOpen + 1);
   EXPECT_EQ(Device().volume, 0x40004000u);
