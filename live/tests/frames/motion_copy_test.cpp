@@ -93,17 +93,9 @@ TEST_F(MotionCopyTest, LargePicturesAreScaledByTheEngine) {
   DvrLiveImage image = Picture(704, 576);
   image.line625 = 1;
   ASSERT_TRUE(Show(n, image));
-  const std::vector<PictureCall> calls = engine.PictureCalls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_FALSE(calls[0].convert);
-  EXPECT_EQ(calls[0].sourceFormat, 1);
-  EXPECT_EQ(calls[0].targetFormat, 1);
-  EXPECT_EQ(calls[0].source, pixels.data());
-  EXPECT_EQ(calls[0].width, 704);
-  EXPECT_EQ(calls[0].height, 576);
-  EXPECT_EQ(calls[0].target, buffer.data());
-  EXPECT_EQ(calls[0].targetWidth, 352);
-  EXPECT_EQ(calls[0].targetHeight, 288);
+  // Scaled from the picture's format 1 into format 1, to the DVR's 625-line size.
+  const PictureCall scale{false, 1, 1, pixels.data(), 704, 576, buffer.data(), 352, 288};
+  EXPECT_EQ(engine.PictureCalls(), std::vector<PictureCall>{scale});
   EXPECT_EQ(buffer[0], 0xEE) << "nothing copied besides the scale";
 }
 

@@ -32,17 +32,9 @@ TEST_F(PictureSettingsTest, FlipIsKeptOnlyWhenTheEngineAccepts) {
 TEST_F(PictureSettingsTest, ResizeGoesToTheEnginesImageScale) {
   std::vector<uint8_t> target(352 * 240 * 4);
   EXPECT_EQ(LiveResizeImage(pixels.data(), 704, 480, target.data(), 352, 240), 1);
-  std::vector<PictureCall> calls = engine.PictureCalls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_FALSE(calls[0].convert);
-  EXPECT_EQ(calls[0].sourceFormat, 1);
-  EXPECT_EQ(calls[0].targetFormat, 2);
-  EXPECT_EQ(calls[0].source, pixels.data());
-  EXPECT_EQ(calls[0].width, 704);
-  EXPECT_EQ(calls[0].height, 480);
-  EXPECT_EQ(calls[0].target, target.data());
-  EXPECT_EQ(calls[0].targetWidth, 352);
-  EXPECT_EQ(calls[0].targetHeight, 240);
+  // From format 1 to format 2, the six arguments in order.
+  const PictureCall scale{false, 1, 2, pixels.data(), 704, 480, target.data(), 352, 240};
+  EXPECT_EQ(engine.PictureCalls(), std::vector<PictureCall>{scale});
 
   engine.SetPictureResult(7);
   EXPECT_EQ(LiveResizeImage(pixels.data(), 704, 480, target.data(), 352, 240), 0) << "only 1 is success";

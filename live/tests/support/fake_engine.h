@@ -43,6 +43,7 @@ struct PictureCall {
   void* target = nullptr;
   int targetWidth = 0;
   int targetHeight = 0;
+  bool operator==(const PictureCall&) const = default;
 };
 
 // What the device at an address reports when it is connected.

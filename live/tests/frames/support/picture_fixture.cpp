@@ -1,6 +1,7 @@
 #include "live/tests/frames/support/picture_fixture.h"
 
 #include <cstring>
+#include <ostream>
 #include <stdexcept>
 
 namespace onwatch::testing {
@@ -22,6 +23,12 @@ int DisplaySink::Callback(void* user, const DvrDisplayRecord* record) {
   std::lock_guard lock(sink->mutex_);
   sink->shown_.push_back(*record);
   return 1;
+}
+
+void PrintTo(const PictureCall& call, std::ostream* out) {
+  *out << (call.convert ? "convert " : "scale ") << call.sourceFormat << "->" << call.targetFormat << " "
+       << call.source << " " << call.width << "x" << call.height << " -> " << call.target << " " << call.targetWidth
+       << "x" << call.targetHeight;
 }
 
 FakeDevice DeviceOfType(uint16_t deviceType) {

@@ -28,6 +28,9 @@ class DisplaySink {
   std::vector<DvrDisplayRecord> shown_;
 };
 
+// How a failed comparison shows an engine's picture call.
+void PrintTo(const PictureCall& call, std::ostream* out);
+
 // A display record's text field as a string.
 template <size_t N>
 std::string Text(const char (&field)[N]) {
