@@ -15,6 +15,10 @@ function(dvr_shared_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/include)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   # Code pulled in from static libraries never becomes part of our ABI.
+  # -Bsymbolic: a library's calls to its own exports bind inside it, so two
+  # libraries exporting the same name (SetAudioVolume, SetVolumeCtrl) never
+  # call each other's.
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
   # Every symbol is resolved when the library is linked, except under clang's
   # sanitizers: their runtime is static and comes with the executable.
