@@ -14,18 +14,31 @@ bool SteadyClock::WaitFor(std::unique_lock<std::mutex>& lock, std::condition_var
 }
 
 namespace {
-std::shared_ptr<Clock>& ClockSlot() {
-  static std::shared_ptr<Clock> clock = std::make_shared<SteadyClock>();
-  return clock;
+// The clock in use is read on every picture of every session, so reading it
+// takes no lock: a plain atomic pointer. Its owner changes only while the
+// library is not started; the previous clock is kept alive until the next
+// change, for a thread that still holds a reference to it.
+struct ClockSlot {
+  std::shared_ptr<Clock> owner = std::make_shared<SteadyClock>();
+  std::shared_ptr<Clock> previous;
+  std::atomic<Clock*> current{owner.get()};
+};
+
+ClockSlot& Slot() {
+  static ClockSlot slot;
+  return slot;
 }
 }  // namespace
 
-Clock& CurrentClock() { return *std::atomic_load(&ClockSlot()); }
+Clock& CurrentClock() { return *Slot().current.load(std::memory_order_acquire); }
 
 namespace testing {
 void SetClock(std::shared_ptr<Clock> clock) {
   if (!clock) clock = std::make_shared<SteadyClock>();
-  std::atomic_store(&ClockSlot(), std::move(clock));
+  ClockSlot& slot = Slot();
+  slot.previous = std::move(slot.owner);
+  slot.owner = std::move(clock);
+  slot.current.store(slot.owner.get(), std::memory_order_release);
 }
 }  // namespace testing
 

@@ -23,6 +23,11 @@ class Engine {
   int Control(int session, int code, int value) const;
   // 1 = answered; *length is the capacity on entry, the received bytes on return.
   int CgiRequest(int session, const char* credentials, const char* url, char* buffer, int* length) const;
+  // 1 = the picture at source was scaled into target.
+  int ScaleImage(int sourceFormat, int targetFormat, const void* source, int sourceWidth, int sourceHeight,
+                 void* target, int targetWidth, int targetHeight) const;
+  // Nonzero = the decoded frame at source was converted into target (width x height x 4 bytes).
+  int ConvertFrame(const void* source, void* target, int width, int height) const;
 
  private:
   DvrLiveEngine* com_;

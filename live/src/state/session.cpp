@@ -9,7 +9,7 @@ namespace onwatch {
 Session::Session(uint8_t number, bool statusOnly) : number_(number), statusOnly_(statusOnly) {
   record_.displayed = 1;
   std::snprintf(record_.name, sizeof record_.name, "Live%d", number);
-  record_.frameSemaphore = &frameSemaphore_;
+  record_.frameSemaphore = &frameLock_;
   record_.sessionLock = &sessionLock_;
 }
 
@@ -45,7 +45,7 @@ void Session::CreateKeptConnect() {
 void CopyTextField(char* field, size_t fieldSize, std::string_view text) {
   if (fieldSize == 0) return;
   size_t n = std::min(text.size(), fieldSize - 1);
-  std::memmove(field, text.data(), n);
+  if (n != 0) std::memmove(field, text.data(), n);  // an empty view may have no data at all
   std::memset(field + n, 0, fieldSize - n);
 }
 

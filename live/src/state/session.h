@@ -11,7 +11,8 @@
 // Locks, in the order they may be taken: the session lock (held by the
 // reconnect worker for a whole visit and by a logout for good), then the table
 // lock (SessionTable), then the data lock (a leaf: nothing else is taken while
-// it is held). The frame semaphore is taken only by the picture path.
+// it is held). The frame lock is taken only by the picture path, before the
+// data lock.
 //
 // Members by protection:
 //   immutable after construction: number_, statusOnly_;
@@ -19,7 +20,8 @@
 //     stamp of the record (AtomicField);
 //   data lock: the login block's texts and options, the kept connect block and
 //     the device block;
-//   session lock: everything a login or reconnection writes besides those.
+//   session lock: everything a login or reconnection writes besides those;
+//   frame lock: the converted frame buffer and the motion copy settings.
 #pragma once
 
 #include <atomic>
@@ -31,6 +33,7 @@
 #include <variant>
 
 #include "dvr/onwatch.h"
+#include "live/src/frames/converted_frame_buffer.h"
 
 namespace onwatch {
 
@@ -51,7 +54,7 @@ struct SessionAddress {
   unsigned deviceType = 0;
 };
 
-class Session {
+class alignas(64) Session {
  public:
   // A zeroed record for slot number, set up as a new record is: displayed,
   // named "Live<number>", its lock handles filled in.
@@ -68,7 +71,11 @@ class Session {
   // session was released while waiting.
   bool AcquireSessionLock();
   void ReleaseSessionLock();
-  std::binary_semaphore& frameSemaphore() { return frameSemaphore_; }
+  // The frame lock (the record's frame semaphore): held for the whole handling
+  // of a picture and by the exports that must not overlap one. A mutex, since
+  // it is always given back by the thread that took it, and handing back a
+  // semaphore nobody waits for still costs a system call on every picture.
+  std::mutex& frameLock() { return frameLock_; }
 
   // Marks the session released and wakes every thread waiting for its lock.
   // Called once, by the thread that holds the session lock for good.
@@ -93,6 +100,9 @@ class Session {
     return block;
   }
 
+  // The converted frame buffer (record().convertedFrame points into it). Frame lock.
+  ConvertedFrameBuffer& convertedFrame() { return convertedFrame_; }
+
   bool loggedIn() const { return Flag(record_.loggedIn); }
   bool lost() const { return Flag(record_.lost); }
   bool loggingOut() const { return Flag(record_.loggingOut); }
@@ -107,11 +117,12 @@ class Session {
   const bool statusOnly_;
   DvrLiveSession record_{};
   std::binary_semaphore sessionLock_{1};
-  std::binary_semaphore frameSemaphore_{1};
+  std::mutex frameLock_;
   std::atomic<bool> released_{false};
   mutable std::mutex dataLock_;
   std::unique_ptr<DvrConnectBlock> keptConnect_;
   DeviceBlock deviceBlock_;
+  ConvertedFrameBuffer convertedFrame_;
 };
 
 // Holds a session's lock for a scope; empty when the session was released

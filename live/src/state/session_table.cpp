@@ -2,17 +2,26 @@
 
 namespace onwatch {
 
+std::shared_ptr<Session> SessionTable::Load(int i) const {
+  std::lock_guard lock(slots_[i].lock);
+  return slots_[i].session;
+}
+
+void SessionTable::StoreLocked(int i, std::shared_ptr<Session> session) {
+  std::lock_guard lock(slots_[i].lock);
+  slots_[i].session = std::move(session);
+}
+
 std::shared_ptr<Session> SessionTable::Find(int number) const {
   if (number < 1 || number > kSlots) return nullptr;
-  std::lock_guard lock(mutex_);
-  return slots_[number - 1];
+  return Load(number - 1);
 }
 
 std::vector<std::shared_ptr<Session>> SessionTable::All() const {
   std::lock_guard lock(mutex_);
   std::vector<std::shared_ptr<Session>> all;
-  for (const auto& slot : slots_) {
-    if (slot) all.push_back(slot);
+  for (int i = 0; i < kSlots; ++i) {
+    if (std::shared_ptr<Session> session = Load(i)) all.push_back(std::move(session));
   }
   return all;
 }
@@ -20,9 +29,10 @@ std::vector<std::shared_ptr<Session>> SessionTable::All() const {
 std::shared_ptr<Session> SessionTable::Claim(bool statusOnly) {
   std::lock_guard lock(mutex_);
   for (int i = 0; i < kSlots; ++i) {
-    if (!slots_[i]) {
-      slots_[i] = std::make_shared<Session>(static_cast<uint8_t>(i + 1), statusOnly);
-      return slots_[i];
+    if (!Occupant(i)) {
+      auto session = std::make_shared<Session>(static_cast<uint8_t>(i + 1), statusOnly);
+      StoreLocked(i, session);
+      return session;
     }
   }
   return nullptr;
@@ -31,9 +41,9 @@ std::shared_ptr<Session> SessionTable::Claim(bool statusOnly) {
 void SessionTable::Remove(const Session& session) {
   std::lock_guard lock(mutex_);
   int i = session.number() - 1;
-  if (slots_[i].get() != &session) return;
+  if (Occupant(i) != &session) return;
   ClearPendingLocked(session.number());
-  slots_[i].reset();
+  StoreLocked(i, nullptr);
 }
 
 void SessionTable::SetPendingLocked(int number) {

@@ -2,6 +2,13 @@
 // table lock). A slot holds a session from the moment a new login claims it
 // until the session is released.
 //
+// Slots are changed only under the table lock, but read by Find without it:
+// every picture of every session looks its session up, from as many engine
+// threads as there are sessions, and one lock for all of them would make those
+// threads wait for each other. Each slot has a lock of its own instead (taken
+// after the table lock, and nothing is taken while it is held), on a cache line
+// of its own.
+//
 // Pending flags and count: byte n-1 is set while session n waits for
 // reconnection; the count is always the number of flags set.
 #pragma once
@@ -36,7 +43,7 @@ class SessionTable {
   template <typename F>
   bool WithSessionLocked(const Session& session, F&& f) {
     std::lock_guard lock(mutex_);
-    if (slots_[session.number() - 1].get() != &session) return false;
+    if (Occupant(session.number() - 1) != &session) return false;
     f();
     return true;
   }
@@ -58,8 +65,19 @@ class SessionTable {
   std::optional<int> NextPendingLocked(int* scanPosition) const;
 
  private:
+  struct alignas(64) Slot {
+    mutable std::mutex lock;
+    std::shared_ptr<Session> session;  // guarded by lock; changed under mutex_ too
+  };
+
+  // The session in slot i, read under the slot's lock.
+  std::shared_ptr<Session> Load(int i) const;
+  Session* Occupant(int i) const { return Load(i).get(); }
+  // Table lock held by the caller.
+  void StoreLocked(int i, std::shared_ptr<Session> session);
+
   mutable std::mutex mutex_;
-  std::array<std::shared_ptr<Session>, kSlots> slots_;
+  std::array<Slot, kSlots> slots_;
   std::array<bool, kSlots> pending_{};
   int pendingCount_ = 0;
 };

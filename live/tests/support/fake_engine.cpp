@@ -21,6 +21,8 @@ FakeEngine::FakeEngine() {
   vtbl_.switchDisplay = &SwitchDisplay;
   vtbl_.control = &Control;
   vtbl_.cgiRequest = &CgiRequest;
+  vtbl_.scaleImage = &ScaleImage;
+  vtbl_.convertFrame = &ConvertFrame;
   handle_.com.vtbl = &vtbl_;
   handle_.owner = this;
 }
@@ -55,6 +57,10 @@ void FakeEngine::SetControlResult(int result) {
   std::lock_guard lock(mutex_);
   controlResult_ = result;
 }
+void FakeEngine::SetPictureResult(int result) {
+  std::lock_guard lock(mutex_);
+  pictureResult_ = result;
+}
 void FakeEngine::OnConnect(std::function<void(int)> hook) {
   std::lock_guard lock(mutex_);
   onConnect_ = std::move(hook);
@@ -79,6 +85,11 @@ std::vector<std::string> FakeEngine::RequestedUrls() const {
 void FakeEngine::ClearCalls() {
   std::lock_guard lock(mutex_);
   calls_ = {};
+  pictureCalls_ = {};
+}
+std::vector<PictureCall> FakeEngine::PictureCalls() const {
+  std::lock_guard lock(mutex_);
+  return pictureCalls_;
 }
 bool FakeEngine::Connected(int session) const {
   std::lock_guard lock(mutex_);
@@ -182,6 +193,27 @@ int FakeEngine::CgiRequest(DvrLiveEngine* self, int session, const char* credent
   std::memcpy(buffer, answer->second.body.data(), n);
   *length = static_cast<int>(n);
   return answer->second.result;
+}
+
+int FakeEngine::ScaleImage(DvrLiveEngine* self, int sourceFormat, int targetFormat, const void* source, int width,
+                           int height, void* target, int targetWidth, int targetHeight, int, int) {
+  FakeEngine& engine = Of(self);
+  std::lock_guard lock(engine.mutex_);
+  engine.pictureCalls_.push_back(
+      PictureCall{false, sourceFormat, targetFormat, source, width, height, target, targetWidth, targetHeight});
+  return engine.pictureResult_;
+}
+
+int FakeEngine::ConvertFrame(DvrLiveEngine* self, int, const void* source, void* target, int width, int height) {
+  FakeEngine& engine = Of(self);
+  int result = 0;
+  {
+    std::lock_guard lock(engine.mutex_);
+    engine.pictureCalls_.push_back(PictureCall{true, 0, 0, source, width, height, target, width, height});
+    result = engine.pictureResult_;
+  }
+  if (result != 0) std::memset(target, kConvertedByte, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  return result;
 }
 
 bool FakeEngine::Deliver(int session, const std::function<void(const DvrLiveCallbacks&)>& call) {

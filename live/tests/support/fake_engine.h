@@ -32,6 +32,20 @@ struct EngineCall {
   DvrConnectBlock connect{};  // the block as the library sent it
 };
 
+// An image scale (slot 17) or frame convert (slot 26) call.
+struct PictureCall {
+  bool convert = false;  // frame convert; otherwise image scale
+  int sourceFormat = 0;
+  int targetFormat = 0;
+  const void* source = nullptr;
+  int width = 0;
+  int height = 0;
+  void* target = nullptr;
+  int targetWidth = 0;
+  int targetHeight = 0;
+  bool operator==(const PictureCall&) const = default;
+};
+
 // What the device at an address reports when it is connected.
 struct FakeDevice {
   uint16_t deviceType = 0;
@@ -64,6 +78,10 @@ class FakeEngine {
   void SetConnectResult(int result);
   void QueueStartResults(std::vector<int> results);
   void SetControlResult(int result);
+  // The answer of image scale and frame convert (default 1). A frame convert
+  // that answers nonzero fills its target with kConvertedByte.
+  void SetPictureResult(int result);
+  static constexpr unsigned char kConvertedByte = 0xC5;
   // Runs inside every connect (before it answers), e.g. to let time pass.
   void OnConnect(std::function<void(int session)> hook);
 
@@ -72,6 +90,7 @@ class FakeEngine {
   std::vector<EngineCall> CallsOf(EngineCall::Op op) const;
   std::vector<std::string> RequestedUrls() const;
   void ClearCalls();
+  std::vector<PictureCall> PictureCalls() const;
   bool Connected(int session) const;
   const DvrLiveCallbacks& callbacks() const { return callbacks_; }
 
@@ -98,6 +117,9 @@ class FakeEngine {
   static int Control(DvrLiveEngine* self, int session, int code, int value, int, int);
   static int CgiRequest(DvrLiveEngine* self, int session, const char* credentials, const char* url, char* buffer,
                         int* length);
+  static int ScaleImage(DvrLiveEngine* self, int sourceFormat, int targetFormat, const void* source, int width,
+                        int height, void* target, int targetWidth, int targetHeight, int, int);
+  static int ConvertFrame(DvrLiveEngine* self, int, const void* source, void* target, int width, int height);
   void Record(EngineCall call);
 
   DvrLiveEngineVtbl vtbl_{};
@@ -118,6 +140,8 @@ class FakeEngine {
   int connectResult_ = 1;
   std::deque<int> startResults_;
   int controlResult_ = 1;
+  std::vector<PictureCall> pictureCalls_;
+  int pictureResult_ = 1;
   std::function<void(int)> onConnect_;
   bool connected_[17] = {};
   int inCallback_[17] = {};
