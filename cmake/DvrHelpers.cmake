@@ -15,7 +15,12 @@ function(dvr_shared_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/include)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   # Code pulled in from static libraries never becomes part of our ABI.
-  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  # Every symbol is resolved when the library is linked, except under clang's
+  # sanitizers: their runtime is static and comes with the executable.
+  if(NOT (DVR_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
   if(ARG_EXPORTS)
     # The list also drives the linker: a version script keeps everything else
     # local, including the standard library's template instantiations, which

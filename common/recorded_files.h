@@ -31,7 +31,15 @@ enum GroupMode : int {
   kGroupList = 3,    // *listOut receives n entries (empty for a missing part); returns n
 };
 
-// -1 when the group file cannot be opened or holds fewer than 8 bytes.
+// The group file's part count n is its signed 32-bit field at offset 4; parts
+// are "base.qiv", "base_1.qiv", ... in the group file's folder. Delete and
+// list do nothing and return 0 when n <= 0; any other mode returns 0.
+// -1 when the group file cannot be opened or holds fewer than 8 bytes, when
+// the mode's out argument is null, and in list mode when the list cannot be
+// made (more than kMaxGroupListParts entries, or no memory); *listOut is then
+// empty. The work of delete and list is bounded by the folder's contents, not
+// by n.
+constexpr int32_t kMaxGroupListParts = 65536;
 int GroupFileParts(const char* groupPath, int mode, int32_t* countOut, std::vector<PathBuffer>* listOut);
 
 // Finds the data-file offsets of a time range in the data file's index:

@@ -27,7 +27,8 @@ enum StatusTextResult : int {
 
 // Parses text (NUL-terminated, lines split at delimiter) in the given mode
 // into target and returns the result code 0..7. text is not modified. Null or
-// empty text returns 0 and writes nothing. Reentrant.
+// empty text, a null target or a mode outside 1..4 returns 0 and writes
+// nothing. Reentrant; allocates nothing.
 int ParseStatusText(const char* text, char delimiter, int mode, void* target);
 
 }  // namespace dvr

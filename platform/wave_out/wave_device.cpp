@@ -11,10 +11,19 @@
 #include "platform/wave_out/sample_volume.h"
 
 namespace dvrplatform {
+namespace {
+
+// Buffers a caller typically keeps queued at once (the audio output object
+// keeps up to ten); more still work, the queue then grows.
+constexpr std::size_t kReservedQueueDepth = 32;
+
+}  // namespace
 
 WaveOutDevice::WaveOutDevice(HWAVEOUT handle, const WAVEFORMATEX& format, WaveCallback callback,
                              std::unique_ptr<WavePlayer> player)
-    : handle_(handle), format_(format), callback_(callback), player_(std::move(player)) {}
+    : handle_(handle), format_(format), callback_(callback), player_(std::move(player)) {
+  queue_.reserve(kReservedQueueDepth);
+}
 
 WaveOutDevice::~WaveOutDevice() = default;
 
@@ -141,7 +150,7 @@ WAVEHDR* WaveOutDevice::PopOldestIf(Predicate take) {
   std::scoped_lock lock(mutex_);
   if (queue_.empty() || !take(queue_.front())) return nullptr;
   WAVEHDR* header = queue_.front().header;
-  queue_.pop_front();
+  queue_.erase(queue_.begin());
   header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
   return header;
 }

@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -94,7 +93,9 @@ class WaveOutDevice : public std::enable_shared_from_this<WaveOutDevice> {
 
   mutable std::mutex mutex_;
   std::condition_variable_any changed_;  // a buffer was queued, or a reset
-  std::deque<Queued> queue_;             // guarded by mutex_
+  // Oldest first. A vector keeps its storage as buffers come and go, and room
+  // for a typical ring is reserved at open, so writing allocates nothing.
+  std::vector<Queued> queue_;            // guarded by mutex_
   uint64_t nextSequence_ = 1;            // guarded by mutex_
   uint64_t resets_ = 0;                  // guarded by mutex_
   bool closed_ = false;                  // guarded by mutex_
