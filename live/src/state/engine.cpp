@@ -38,4 +38,17 @@ int Engine::CgiRequest(int session, const char* credentials, const char* url, ch
   return Call(com_, &DvrLiveEngineVtbl::cgiRequest, session, credentials, url, buffer, length);
 }
 
+int Engine::CameraCommand(int session, const DvrCameraCommandBlock& block) const {
+  return Call(com_, &DvrLiveEngineVtbl::cameraCommand, session, static_cast<const void*>(&block));
+}
+
+int Engine::DeviceProperty(int session, DvrDevicePropertyWrite& record) const {
+  return Call(com_, &DvrLiveEngineVtbl::deviceProperty, session, DVR_DEVICE_PROPERTY_KEY, 0,
+              static_cast<void*>(&record));
+}
+
+int Engine::BroadcastSearch(void* first, void* second) const {
+  return Call(com_, &DvrLiveEngineVtbl::broadcastSearch, 1, first, second, 0);
+}
+
 }  // namespace onwatch
