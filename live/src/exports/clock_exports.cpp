@@ -1,0 +1,15 @@
+// Exports of the device clock and the broadcast search.
+#include "dvr/onwatch.h"
+#include "live/src/clock/broadcast_search.h"
+
+extern "C" {
+
+DVR_EXPORT int LiveSearchBroadcast(void* first, void* second) {
+  try {
+    return onwatch::SearchBroadcast(first, second);
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // extern "C"
