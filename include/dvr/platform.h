@@ -3,7 +3,8 @@
  *
  * The viewer's libraries notify their host through window messages, hand the
  * host memory blocks that the host frees, load each other by module name, read
- * the wall clock as SYSTEMTIME and play sound through a wave-out device. This
+ * the wall clock as SYSTEMTIME, signal events the host waits on and play sound
+ * through a wave-out device. This
  * small shared library provides exactly those services on Linux, under the
  * names the libraries call them by. It is shared (not static) so that the host
  * and every library see one registry of windows and one owner of memory.
@@ -15,7 +16,7 @@
  * wave-out device has a writer thread of its own, which raises WOM_DONE; the
  * platform starts no other thread.
  *
- * Safety: the window functions, GlobalFree, HeapFree and the waveOut*
+ * Safety: the window and event functions, GlobalFree, HeapFree and the waveOut*
  * functions look their handle up in a registry before using it, so they are
  * safe for any value, including windows already destroyed, devices already
  * closed and blocks already freed (they then fail). Window and device handles
@@ -145,6 +146,28 @@ DVR_EXPORT void GetSystemTime(SYSTEMTIME* time);
 
 /* The present time in the local time zone (TZ, else the system's), likewise. */
 DVR_EXPORT void GetLocalTime(SYSTEMTIME* time);
+
+/* ---- Events --------------------------------------------------------------------- */
+
+/* Wait objects that the host creates and waits on and a library signals. */
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+
+/* An event, signalled when initialState is nonzero. A manual-reset event stays
+ * signalled until ResetEvent; an auto-reset one lets one wait through and
+ * becomes unsignalled. securityAttributes and name must be NULL (there are no
+ * named events); NULL on failure. */
+DVR_EXPORT HANDLE CreateEventA(void* securityAttributes, BOOL manualReset, BOOL initialState, const char* name);
+/* FALSE when event is not an open event. Any value is safe. */
+DVR_EXPORT BOOL SetEvent(HANDLE event);
+DVR_EXPORT BOOL ResetEvent(HANDLE event);
+/* Waits up to timeoutMs (INFINITE: no limit) for an event: WAIT_OBJECT_0 when
+ * it was signalled, WAIT_TIMEOUT, or WAIT_FAILED when handle is not an open
+ * event or is closed while waiting. */
+DVR_EXPORT DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs);
+/* Closes an event (waiters wake with WAIT_FAILED). FALSE for anything else. */
+DVR_EXPORT BOOL CloseHandle(HANDLE handle);
 
 /* ---- Wave-out audio -------------------------------------------------------------- */
 
