@@ -22,7 +22,10 @@
 namespace onwatch::testing {
 
 struct EngineCall {
-  enum Op { kRegister, kConnect, kStartStream, kDisconnect, kSwitchDisplay, kControl, kCgiRequest, kOther };
+  enum Op {
+    kRegister, kConnect, kStartStream, kDisconnect, kSwitchDisplay, kControl, kCgiRequest,
+    kCameraCommand, kDeviceProperty, kBroadcastSearch, kOther
+  };
   Op op = kOther;
   int session = 0;
   int code = 0;   // control code, display mode
@@ -30,6 +33,9 @@ struct EngineCall {
   std::string credentials;
   std::string url;
   DvrConnectBlock connect{};  // the block as the library sent it
+  DvrCameraCommandBlock command{};  // camera command
+  uint8_t property[2] = {};         // device property record (code: its key)
+  void* hostValues[2] = {};         // broadcast search (code: its first argument)
 };
 
 // What the device at an address reports when it is connected.
@@ -42,6 +48,9 @@ struct FakeDevice {
   uint8_t connectOption2 = 0;
   uint16_t videoWidth = 352;
   uint16_t videoHeight = 240;
+  // Further engine fields of the connect block (camera kinds, PTZ addresses,
+  // channel select...), filled after the others.
+  std::function<void(DvrConnectBlock&)> fill;
 };
 
 class FakeEngine {
@@ -64,6 +73,9 @@ class FakeEngine {
   void SetConnectResult(int result);
   void QueueStartResults(std::vector<int> results);
   void SetControlResult(int result);
+  // The result of camera commands, device property calls and broadcast
+  // searches (default 1).
+  void SetResult(EngineCall::Op op, int result);
   // Runs inside every connect (before it answers), e.g. to let time pass.
   void OnConnect(std::function<void(int session)> hook);
 
@@ -98,6 +110,11 @@ class FakeEngine {
   static int Control(DvrLiveEngine* self, int session, int code, int value, int, int);
   static int CgiRequest(DvrLiveEngine* self, int session, const char* credentials, const char* url, char* buffer,
                         int* length);
+  static int CameraCommand(DvrLiveEngine* self, int session, const void* block);
+  static int DeviceProperty(DvrLiveEngine* self, int session, int key, int zero, void* record);
+  static int BroadcastSearch(DvrLiveEngine* self, int one, void* first, void* second, int zero);
+  // Records call and returns the result set for its operation.
+  int RecordWithResult(EngineCall call);
   void Record(EngineCall call);
 
   DvrLiveEngineVtbl vtbl_{};
@@ -118,6 +135,7 @@ class FakeEngine {
   int connectResult_ = 1;
   std::deque<int> startResults_;
   int controlResult_ = 1;
+  std::map<EngineCall::Op, int> results_;
   std::function<void(int)> onConnect_;
   bool connected_[17] = {};
   int inCallback_[17] = {};
