@@ -1,7 +1,7 @@
 // The template table is written the way the device families describe their
 // command sets: each line gives the rows (camera kinds) it fills, the frame
 // pattern, the commands it covers and the bytes that take the places of the
-// pattern's one-letter tokens, in order. A byte followed by "+" counts up by one
+// pattern's one-letter tokens, in order of their first appearance. A byte followed by "+" counts up by one
 // from each command of the range to the next. A pattern without letters is a
 // fixed text.
 #include "live/src/ptz/command_templates.h"
@@ -163,12 +163,42 @@ constexpr uint32_t kFilledRows = Rows({8, 11, 18, 24, 25, 26, 27, 28});
 constexpr int kFilledCommands = 85;
 constexpr std::string_view kUnsupported = "0x00";
 
+// Every line fills commands of the filled range, and gives one byte for each
+// letter of its pattern.
+constexpr bool IsLetterToken(std::string_view pattern, size_t i) {
+  return pattern[i] >= 'A' && pattern[i] <= 'Z' && (i == 0 || pattern[i - 1] == ' ') &&
+         (i + 1 == pattern.size() || pattern[i + 1] == ' ');
+}
+constexpr bool LinesAreWellFormed() {
+  for (const Line& line : kTable) {
+    bool seen[26] = {};
+    int letters = 0;
+    for (size_t i = 0; i < line.pattern.size(); ++i) {
+      if (IsLetterToken(line.pattern, i) && !seen[line.pattern[i] - 'A']) {
+        seen[line.pattern[i] - 'A'] = true;
+        ++letters;
+      }
+    }
+    int bytes = 0;
+    for (size_t i = 0; i < line.bytes.size(); ++i) {
+      if (line.bytes[i] != ' ' && line.bytes[i] != '+' && (i == 0 || line.bytes[i - 1] == ' ')) ++bytes;
+    }
+    if (letters != bytes || line.first > line.last || line.first < 0 || line.last >= kFilledCommands) return false;
+    if ((line.rows & ~kFilledRows) != 0) return false;
+  }
+  return true;
+}
+static_assert(LinesAreWellFormed());
+
 constexpr int HexDigit(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 // The pattern with its letter tokens replaced by the line's bytes for the
-// command at offset step in the line's range (a byte marked "+" grows by step).
+// command at offset step in the line's range: each new letter takes the next
+// byte (a byte marked "+" grows by step), a letter seen before the same byte.
 std::string Instantiate(const Line& line, int step) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  std::array<int, 26> letters;
+  letters.fill(-1);
   std::string text;
   std::string_view pattern = line.pattern;
   std::string_view bytes = line.bytes;
@@ -181,12 +211,15 @@ std::string Instantiate(const Line& line, int step) {
       text.append(token);
       continue;
     }
-    while (bytes.front() == ' ') bytes.remove_prefix(1);
-    int value = HexDigit(bytes[0]) * 16 + HexDigit(bytes[1]);
-    bytes.remove_prefix(2);
-    if (!bytes.empty() && bytes.front() == '+') {
-      value += step;
-      bytes.remove_prefix(1);
+    int& value = letters[token[0] - 'A'];
+    if (value < 0) {
+      while (!bytes.empty() && bytes.front() == ' ') bytes.remove_prefix(1);
+      value = HexDigit(bytes[0]) * 16 + HexDigit(bytes[1]);
+      bytes.remove_prefix(2);
+      if (!bytes.empty() && bytes.front() == '+') {
+        value += step;
+        bytes.remove_prefix(1);
+      }
     }
     text += {'0', 'x', kHex[(value >> 4) & 15], kHex[value & 15]};
   }
