@@ -8,7 +8,8 @@
  * lost is logged in again by the library's own reconnect worker. The library
  * also reads the devices' configuration, users, clock, logs, disk lists and PTZ
  * state through their HTTP CGI interface (GetDeviceConfig) into the records
- * below.
+ * below, changes them (SetDeviceConfig), and moves cameras and drives DVRs
+ * (SendPtzCommand, SendDvrCommand).
  *
  * Threads. Exports are called on the host's threads. The stream engine calls
  * QIV_GetCallError, QIV_GetBits, QIV_GetRawImage and QIV_GetRawAudio on its own

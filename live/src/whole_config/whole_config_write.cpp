@@ -89,7 +89,7 @@ int WriteWholeConfig(DeviceWriter& writer, DvrConfigAllRecord& record) {
     // The device keeps the name and password the server still knows.
     query = BuildWholeConfigQuery(record, channelCount, true);
   }
-  if (!writer.Write(query->path)) return 0;
+  if (!query || !writer.Write(query->path)) return 0;
 
   if (registration != DdnsRegistration::kFailed) record.network.ddnsRegistered = 1;
   if (query->deviceTitleSent) UpdateDeviceTitle(writer, record);
