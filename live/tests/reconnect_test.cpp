@@ -51,9 +51,12 @@ TEST_F(ReconnectTest, VisitsGoRoundTheRingFromTheScanPosition) {
   // A visit of session 15 leaves the scan position at slot 15 (session 16).
   ASSERT_TRUE(engine.ReportError(15, -1));
   RunVisits(1);
-  ASSERT_EQ(Logout(15), 1);
+  // The worker visits session 15 again (no attempt: it waits) and pauses; while
+  // it pauses, 3 and 16 become pending and 15 goes.
+  ASSERT_TRUE(clock->AwaitWaiters(1));
   ASSERT_TRUE(engine.ReportError(3, -1));
   ASSERT_TRUE(engine.ReportError(16, -1));
+  ASSERT_EQ(Logout(15), 1);
   RunVisits(2);
   ASSERT_TRUE(clock->AwaitWaiters(1));
   std::vector<int> visited;

@@ -46,13 +46,13 @@ KeyMatcher::KeyMatcher(std::span<const std::string_view> keys, std::span<const b
 
 void KeyMatcher::BuildFloating(const Trie& trie) {
   const size_t states = trie.keyAt.size();
-  next_.assign(states * classes_, 0);
+  std::vector<uint16_t> next(states * classes_, 0);
   best_ = trie.keyAt;
   std::vector<uint16_t> fail(states, 0);
   std::queue<uint16_t> order;
   for (int c = 0; c < classes_; ++c) {
     uint16_t child = trie.next[c];
-    next_[c] = child;
+    next[c] = child;
     if (child != 0) order.push(child);
   }
   while (!order.empty()) {
@@ -61,15 +61,20 @@ void KeyMatcher::BuildFloating(const Trie& trie) {
     best_[state] = std::min(best_[state], best_[fail[state]]);
     for (int c = 0; c < classes_; ++c) {
       uint16_t child = trie.next[size_t{state} * classes_ + c];
-      uint16_t onFail = next_[size_t{fail[state]} * classes_ + c];
+      uint16_t onFail = next[size_t{fail[state]} * classes_ + c];
       if (child != 0) {
         fail[child] = onFail;
-        next_[size_t{state} * classes_ + c] = child;
+        next[size_t{state} * classes_ + c] = child;
         order.push(child);
       } else {
-        next_[size_t{state} * classes_ + c] = onFail;
+        next[size_t{state} * classes_ + c] = onFail;
       }
     }
+  }
+  next_.resize(next.size());
+  for (size_t i = 0; i < next.size(); ++i) {
+    uint32_t target = next[i];
+    next_[i] = target * static_cast<uint32_t>(classes_) | (best_[target] != kNone32 ? kHasKey : 0u);
   }
 }
 
@@ -90,13 +95,14 @@ size_t KeyMatcher::FindFirst(std::string_view line, size_t* at) const {
 
   // Keys anywhere: the first time the smallest index is seen is its first
   // occurrence, because any key seen before it had a larger index.
-  const uint16_t* next = next_.data();
-  const uint32_t* bestOf = best_.data();
-  const int classes = classes_;
-  uint32_t state = 0;
+  const uint32_t* next = next_.data();
+  const uint8_t* classOf = classOf_.data();
+  uint32_t row = 0;
   for (size_t i = 0; i < line.size(); ++i) {
-    state = next[state * classes + classOf_[static_cast<unsigned char>(line[i])]];
-    uint32_t key = bestOf[state];
+    uint32_t entry = next[row + classOf[static_cast<unsigned char>(line[i])]];
+    row = entry & ~kHasKey;
+    if ((entry & kHasKey) == 0) continue;
+    uint32_t key = best_[row / static_cast<uint32_t>(classes_)];
     if (key < best) {
       best = key;
       bestAt = i + 1 - keyLength_[key];

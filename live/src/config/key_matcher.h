@@ -44,8 +44,11 @@ class KeyMatcher {
   std::array<uint8_t, 256> classOf_{};
   int classes_ = 1;
   std::vector<uint32_t> keyLength_;
-  // Keys found anywhere: a full transition table and the best key per state.
-  std::vector<uint16_t> next_;
+  // Keys found anywhere: a full transition table whose entries are the target
+  // state's row offset (state x classes), with kHasKey set when keys end in
+  // that state; and the best key per state.
+  static constexpr uint32_t kHasKey = 0x80000000u;
+  std::vector<uint32_t> next_;
   std::vector<uint32_t> best_;
   // Keys found only at line start.
   Trie anchored_;

@@ -38,6 +38,22 @@ void KeepDeviceValue(DvrLiveSession& record, const DvrConnectBlock& block) {
   record.login.deviceValue = static_cast<int32_t>(value);
 }
 
+// A connect block with the texts and options of a login block.
+DvrConnectBlock ConnectBlockFrom(const DvrLoginParams& login) {
+  DvrConnectBlock block{};
+  CopyTextField(block.userName, FieldText(login.userName));
+  CopyTextField(block.password, FieldText(login.password));
+  CopyTextField(block.address, FieldText(login.address));
+  block.httpPort = login.httpPort;
+  block.connectOption1 = login.connectOption1;
+  block.recordingMode = login.recordingMode;
+  block.audioWanted = login.audioWanted;
+  block.connectOption2 = login.connectOption2;
+  block.pixelFormat = login.pixelFormat;
+  block.statusOnly = login.statusOnly;
+  return block;
+}
+
 // The session's own block, rebuilt from the connect block after a new login.
 void AdoptConnectBlock(DvrLoginParams& login, const DvrConnectBlock& block) {
   login = DvrLoginParams{};
@@ -196,17 +212,8 @@ int LoginNewSession(HWND window, DvrLoginParams& parameters, int* audioNow, unsi
     return 0;
   }
   LibraryState& state = LibraryState::Get();
-  DvrConnectBlock block{};
-  CopyTextField(block.userName, FieldText(parameters.userName));
-  CopyTextField(block.password, FieldText(parameters.password));
-  CopyTextField(block.address, FieldText(parameters.address));
-  block.httpPort = parameters.httpPort;
-  block.connectOption1 = parameters.connectOption1;
-  block.recordingMode = parameters.recordingMode;
-  block.audioWanted = parameters.audioWanted;
-  block.connectOption2 = parameters.connectOption2;
+  DvrConnectBlock block = ConnectBlockFrom(parameters);
   block.pixelFormat = 1;
-  block.statusOnly = parameters.statusOnly;
   state.suspended.store(false);
 
   std::shared_ptr<Session> session;
@@ -230,16 +237,7 @@ int Relogin(Session& session) {
   {
     std::lock_guard lock(session.dataLock());
     const DvrLoginParams& login = session.record().login;
-    CopyTextField(block.userName, FieldText(login.userName));
-    CopyTextField(block.password, FieldText(login.password));
-    CopyTextField(block.address, FieldText(login.address));
-    block.httpPort = login.httpPort;
-    block.connectOption1 = login.connectOption1;
-    block.recordingMode = login.recordingMode;
-    block.audioWanted = login.audioWanted;
-    block.connectOption2 = login.connectOption2;
-    block.pixelFormat = login.pixelFormat;
-    block.statusOnly = login.statusOnly;
+    block = ConnectBlockFrom(login);
     if (device_types::HasExtraOption(login.deviceType)) {
       if (const DvrExtraOptionBlock* option = session.extraOption()) {
         block.extraOptionEnabled = option->enabled != 0 ? 1 : 0;
