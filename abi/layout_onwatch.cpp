@@ -394,6 +394,26 @@ DVR_CHECK_OFFSET(DvrLiveBits, infoByte4, 140);
 DVR_CHECK_OFFSET(DvrLiveAudioPacket, length, 4);
 DVR_CHECK_OFFSET(DvrLiveAudioPacket, format, 8);
 DVR_CHECK_OFFSET(DvrLiveAudioPacket, queueDepth, 28);
+
+DVR_CHECK_SIZE(DvrDisplayRecord, 1124);
+DVR_CHECK_OFFSET(DvrDisplayRecord, sessionName, 4);
+DVR_CHECK_OFFSET(DvrDisplayRecord, pixels, 12);
+DVR_CHECK_OFFSET(DvrDisplayRecord, width, 204);
+DVR_CHECK_OFFSET(DvrDisplayRecord, height, 208);
+DVR_CHECK_OFFSET(DvrDisplayRecord, one212, 212);
+DVR_CHECK_OFFSET(DvrDisplayRecord, one220, 220);
+DVR_CHECK_OFFSET(DvrDisplayRecord, recordingState, 224);
+DVR_CHECK_OFFSET(DvrDisplayRecord, pictureByte1, 236);
+DVR_CHECK_OFFSET(DvrDisplayRecord, infoTextPresent, 240);
+DVR_CHECK_OFFSET(DvrDisplayRecord, infoText, 244);
+DVR_CHECK_OFFSET(DvrDisplayRecord, titlePosition, 308);
+DVR_CHECK_OFFSET(DvrDisplayRecord, overlayText, 312);
+DVR_CHECK_OFFSET(DvrDisplayRecord, pictureByte2, 440);
+DVR_CHECK_OFFSET(DvrDisplayRecord, titleText, 468);
+DVR_CHECK_OFFSET(DvrDisplayRecord, cameraTitles, 564 + 32);  // camera c at 564 + 32 c
+DVR_CHECK_OFFSET(DvrDisplayRecord, pictureByte3, 1108);
+DVR_CHECK_OFFSET(DvrDisplayRecord, viewKind, 1121);
+DVR_CHECK_OFFSET(DvrDisplayRecord, viewValue, 1122);
 #endif
 
 // ---- Device writes, PTZ and DVR commands ---------------------------------------------

@@ -299,6 +299,54 @@ typedef struct DvrLiveSession {
   int32_t ptzBaudRates[16];       /* baud rate codes, channel 1 first */
 } DvrLiveSession;
 
+/* ---- Pictures, display and audio ------------------------------------------------------ */
+
+/* The title position values (DvrDisplayRecord.titlePosition, DvrLoginParams.titlePosition). */
+#define DVR_TITLE_NONE 0
+#define DVR_TITLE_UPPER_LEFT 1
+#define DVR_TITLE_UPPER_RIGHT 2
+#define DVR_TITLE_LOWER_LEFT 3
+#define DVR_TITLE_LOWER_RIGHT 4
+
+#define DVR_DISPLAY_CAMERAS 16
+
+/* What a display callback draws for one picture (1124 bytes on a 32-bit
+ * target). Fields not described are 0. Texts are NUL-terminated; a carriage
+ * return (13) in a text starts a new line. Valid only during the call. */
+typedef struct DvrDisplayRecord {
+  int32_t one0;                  /* always 1 */
+  const char* sessionName;       /* the session record's name */
+  uint8_t reserved8[4];
+  const void* pixels;            /* the picture; the converted frame when it was converted */
+  uint8_t reserved16[188];
+  int32_t width;
+  int32_t height;
+  int32_t one212;                /* always 1 */
+  uint8_t reserved216[4];
+  int32_t one220;                /* always 1 */
+  int32_t recordingState;        /* the recorder module's IsRecording; 0 without one */
+  uint8_t reserved228[8];
+  int32_t pictureByte1;
+  int32_t infoTextPresent;
+  char infoText[64];             /* when infoTextPresent */
+  int32_t titlePosition;         /* DVR_TITLE_... */
+  char overlayText[128];         /* camera title and extra text, or a DVR's date and time */
+  int32_t pictureByte2;
+  uint8_t reserved444[24];
+  char titleText[96];            /* a DVR's camera titles or channel label */
+  uint8_t reserved564[32];
+  char cameraTitles[DVR_DISPLAY_CAMERAS][32]; /* DVR types 39 and 40: camera 1 first */
+  int32_t pictureByte3;
+  uint8_t reserved1112[9];
+  uint8_t viewKind;
+  uint8_t viewValue;
+  uint8_t reserved1123;
+} DvrDisplayRecord;
+
+/* The largest picture the motion copy writes: a host's motion buffer
+ * (SetMotionSettingSwitch) must hold this many bytes. */
+#define DVR_MOTION_BUFFER_SIZE (352 * 288 * 4)
+
 /* ---- Configuration records -------------------------------------------------------------- */
 
 typedef struct DvrGeneralConfig {
@@ -1083,6 +1131,65 @@ DVR_EXPORT void LiveHandleServerTime(int index);
 /* Starts the engine's broadcast search with the two host values, passed on
  * unchanged. 1 when the engine did it, else 0. Host thread. */
 DVR_EXPORT int LiveSearchBroadcast(void* first, void* second);
+/* ---- Exports: pictures, display and audio --------------------------------------------- */
+
+/* Shows and hides sessions; session 0 means every session. show nonzero:
+ * shows session (with audio when withAudio is nonzero, the session has audio
+ * and no other session holds the audio). show 0, hide nonzero: hides session.
+ * show 0, hide 0: session 0 hides all; another number shows only that session
+ * (audio as chosen by SwitchAudio's preference) and hides the others. The
+ * engine is told each new display mode, except for lost sessions (but a single
+ * session shown with show nonzero is always told). A session above 16 with
+ * show or hide nonzero changes nothing. Host thread. */
+DVR_EXPORT void Switchdisplay(unsigned char show, unsigned char hide, unsigned char session, int withAudio);
+
+/* Flips the session's picture through the engine; 1 when the engine accepted
+ * (the flip is kept for later connections), else 0 (also for no session). */
+DVR_EXPORT int LiveImageFlip(unsigned char session, int flip);
+
+/* Scales a picture of the host's through the engine's image scale. 1 when the
+ * engine answered 1; 0 (the engine is not called) for NULL pictures or sizes
+ * that are not positive. */
+DVR_EXPORT int LiveResizeImage(const void* source, int sourceWidth, int sourceHeight, void* target, int targetWidth,
+                               int targetHeight);
+
+/* Stores the session's map image flag; a session that is not shown is told
+ * to the engine as shown (show nonzero) or hidden. */
+DVR_EXPORT void LiveSwitchMapImageShow(unsigned char session, int show);
+/* Stores the session's map event flag. */
+DVR_EXPORT void LiveSwitchMapEventShow(unsigned char session, int show);
+
+/* Returns once no picture of the session is being handled. Further
+ * arguments are ignored. */
+DVR_EXPORT void LiveSetDetectStatus(unsigned char session, ...);
+
+/* Motion copy: on nonzero copies (or scales) every shown picture of the
+ * session into buffer (at least DVR_MOTION_BUFFER_SIZE bytes, owned by the
+ * host, which keeps it until the copy is switched off or the session logged
+ * out) and then sets event (a CreateEventA event, or NULL); on 0 stops it.
+ * Takes effect between two pictures. 1 on success, 0 when there is no such
+ * session. */
+DVR_EXPORT int SetMotionSettingSwitch(unsigned char session, int on, void* buffer, HANDLE event);
+
+/* mode 0: the next picture of a DVR that reports its status posts its PTZ
+ * state (ONWATCH_MSG_FRAME_INFO, wParam 4) even when it did not change. */
+DVR_EXPORT void LiveUpdateStatus(unsigned char session, unsigned char mode);
+
+/* Sets the test mode (nonzero: recording data is not handed to the recorder
+ * module) and returns it. */
+DVR_EXPORT int SetTestMode(int mode);
+
+/* Sets the volume of both channels (0xFFFF full); it reaches the device at
+ * its next open, or at once when volume control is on. */
+DVR_EXPORT void SetAudioVolume(unsigned short volume);
+/* Nonzero: volume changes reach an open device at once. */
+DVR_EXPORT void SetVolumeCtrl(int on);
+/* 1 when the session carries audio, 0 otherwise or when there is no session. */
+DVR_EXPORT int bHasAudio(unsigned char session);
+/* Switches a session's audio on or off (sessions without audio are left
+ * alone); the session that had the audio keeps its mode. Session 0, or
+ * remember nonzero, sets the audio preference Switchdisplay uses. */
+DVR_EXPORT void SwitchAudio(unsigned char session, int on, int remember);
 
 #ifdef __cplusplus
 } /* extern "C" */

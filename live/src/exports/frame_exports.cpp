@@ -4,7 +4,7 @@
 
 DVR_EXPORT int QIV_GetBits(unsigned char session, long record, long /*ignored*/) {
   try {
-    return onwatch::HandleBits(session, record);
+    return onwatch::HandleBits(session, reinterpret_cast<const DvrLiveBits*>(record));
   } catch (...) {
     return 0;
   }
@@ -12,7 +12,7 @@ DVR_EXPORT int QIV_GetBits(unsigned char session, long record, long /*ignored*/)
 
 DVR_EXPORT int QIV_GetRawImage(unsigned char session, long record, long /*ignored*/) {
   try {
-    return onwatch::HandleRawImage(session, record);
+    return onwatch::HandleRawImage(session, reinterpret_cast<const DvrLiveImage*>(record));
   } catch (...) {
     return 0;
   }
@@ -20,7 +20,7 @@ DVR_EXPORT int QIV_GetRawImage(unsigned char session, long record, long /*ignore
 
 DVR_EXPORT int QIV_GetRawAudio(unsigned char session, long record, long /*ignored*/) {
   try {
-    return onwatch::HandleRawAudio(session, record);
+    return onwatch::HandleRawAudio(session, reinterpret_cast<DvrLiveAudioPacket*>(record));
   } catch (...) {
     return 0;
   }

@@ -41,6 +41,13 @@ constexpr bool IsPlainCamera(unsigned type) { return IsCamera(type) && !IsExtraO
 // DVRs asked for their date format, title display and camera titles.
 constexpr bool IsTitledDvr(unsigned type) { return type == 31 || type == 39 || type == 40; }
 
+// DVRs whose pictures carry a status (PTZ channel, status bit): 17-21, 26-31,
+// 34, 36, 37, 39, 40.
+constexpr bool ReportsDvrStatus(unsigned type) {
+  return (type >= 17 && type <= 21) || (type >= 26 && type <= 31) || type == 34 || type == 36 || type == 37 ||
+         type == 39 || type == 40;
+}
+
 // How many camera titles a titled DVR has.
 constexpr int TitledDvrCameras(unsigned type) { return type == 39 ? 16 : type == 40 ? 8 : 4; }
 

@@ -51,4 +51,14 @@ int Engine::BroadcastSearch(void* first, void* second) const {
   return Call(com_, &DvrLiveEngineVtbl::broadcastSearch, 1, first, second, 0);
 }
 
+int Engine::ScaleImage(int sourceFormat, int targetFormat, const void* source, int sourceWidth, int sourceHeight,
+                       void* target, int targetWidth, int targetHeight) const {
+  return Call(com_, &DvrLiveEngineVtbl::scaleImage, sourceFormat, targetFormat, source, sourceWidth, sourceHeight,
+              target, targetWidth, targetHeight, 0, 0);
+}
+
+int Engine::ConvertFrame(const void* source, void* target, int width, int height) const {
+  return Call(com_, &DvrLiveEngineVtbl::convertFrame, 0, source, target, width, height);
+}
+
 }  // namespace onwatch

@@ -29,6 +29,11 @@ class Engine {
   int DeviceProperty(int session, DvrDevicePropertyWrite& record) const;
   // 1 = started; the two host values are passed on unchanged.
   int BroadcastSearch(void* first, void* second) const;
+  // 1 = the picture at source was scaled into target.
+  int ScaleImage(int sourceFormat, int targetFormat, const void* source, int sourceWidth, int sourceHeight,
+                 void* target, int targetWidth, int targetHeight) const;
+  // Nonzero = the decoded frame at source was converted into target (width x height x 4 bytes).
+  int ConvertFrame(const void* source, void* target, int width, int height) const;
 
  private:
   DvrLiveEngine* com_;

@@ -19,7 +19,8 @@
 //     stamp of the record (AtomicField);
 //   data lock: the login block's texts and options, the kept connect block and
 //     the device block;
-//   session lock: everything a login or reconnection writes besides those.
+//   session lock: everything a login or reconnection writes besides those;
+//   frame semaphore: the converted frame buffer and the motion copy settings.
 #pragma once
 
 #include <atomic>
@@ -31,6 +32,7 @@
 #include <variant>
 
 #include "dvr/onwatch.h"
+#include "live/src/frames/converted_frame_buffer.h"
 
 namespace onwatch {
 
@@ -93,6 +95,9 @@ class Session {
     return block;
   }
 
+  // The converted frame buffer (record().convertedFrame points into it). Frame semaphore.
+  ConvertedFrameBuffer& convertedFrame() { return convertedFrame_; }
+
   bool loggedIn() const { return Flag(record_.loggedIn); }
   bool lost() const { return Flag(record_.lost); }
   bool loggingOut() const { return Flag(record_.loggingOut); }
@@ -112,6 +117,7 @@ class Session {
   mutable std::mutex dataLock_;
   std::unique_ptr<DvrConnectBlock> keptConnect_;
   DeviceBlock deviceBlock_;
+  ConvertedFrameBuffer convertedFrame_;
 };
 
 // Holds a session's lock for a scope; empty when the session was released
