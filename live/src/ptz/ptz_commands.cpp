@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "live/src/ptz/camera_command.h"
+#include "live/src/state/device_types.h"
 #include "live/src/state/library_state.h"
 #include "live/src/writer/set_device_config.h"
 
@@ -10,11 +11,10 @@ namespace onwatch {
 
 namespace {
 
-// DVRs (and cameras of types 24 and 25) take PTZ commands as serial commands
-// for their own controller.
+// DVRs other than types 7 to 9 (which the engine drives), and cameras of
+// types 24 and 25, take PTZ commands as serial commands for their own controller.
 bool TakesSerialCommands(unsigned type) {
-  return (type >= 17 && type <= 21) || (type >= 26 && type <= 31) || type == 34 || type == 36 || type == 37 ||
-         type == 39 || type == 40 || type == 24 || type == 25;
+  return (device_types::IsDvr(type) && !(type >= 7 && type <= 9)) || type == 24 || type == 25;
 }
 
 // The engine drives DVRs of types 7 to 9, and cameras of types 1 to 6 whose
