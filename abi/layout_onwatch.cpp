@@ -415,3 +415,30 @@ DVR_CHECK_OFFSET(DvrDisplayRecord, pictureByte3, 1108);
 DVR_CHECK_OFFSET(DvrDisplayRecord, viewKind, 1121);
 DVR_CHECK_OFFSET(DvrDisplayRecord, viewValue, 1122);
 #endif
+
+// ---- Device writes, PTZ and DVR commands ---------------------------------------------
+DVR_CHECK_SIZE(DvrColourWrite, 20);
+DVR_CHECK_OFFSET(DvrColourWrite, saturation, 16);
+DVR_CHECK_SIZE(DvrClockWrite, 20);
+DVR_CHECK_OFFSET(DvrClockWrite, time, 4);
+DVR_CHECK_SIZE(DvrUserWrite, 128);
+DVR_CHECK_OFFSET(DvrUserWrite, password, 32);
+DVR_CHECK_OFFSET(DvrUserWrite, group, 64);
+DVR_CHECK_OFFSET(DvrUserWrite, lifetime, 96);
+DVR_CHECK_OFFSET(DvrTimeServerWrite, serverName, 8);
+DVR_CHECK_SIZE(DvrSearchStartWrite, 20);
+DVR_CHECK_OFFSET(DvrSearchStartWrite, kind, 2);
+DVR_CHECK_OFFSET(DvrSearchStartWrite, start, 4);
+DVR_CHECK_SIZE(DvrDevicePropertyWrite, 2);
+DVR_CHECK_SIZE(DvrPtzPointWrite, 28);
+DVR_CHECK_OFFSET(DvrPtzPointWrite, channel, 24);
+DVR_CHECK_SIZE(DvrSerialCommandWrite, 16);
+DVR_CHECK_OFFSET(DvrSerialCommandWrite, instructKind, 12);
+DVR_CHECK_OFFSET(DvrSerialCommandWrite, storeFlag, 13);
+DVR_CHECK_SIZE(DvrDvrKeyWrite, 8);
+DVR_CHECK_SIZE(DvrCruiseAnchorWrite, 32);
+DVR_CHECK_OFFSET(DvrCruiseAnchorWrite, speedCount, 28);
+DVR_CHECK_SIZE(DvrPtzPoint, 16);
+DVR_CHECK_OFFSET(DvrPtzPoint, mode, 12);
+DVR_CHECK_SIZE(DvrCameraCommandBlock, 16);
+DVR_CHECK_OFFSET(DvrCameraCommandBlock, value, 12);

@@ -8,7 +8,8 @@
  * lost is logged in again by the library's own reconnect worker. The library
  * also reads the devices' configuration, users, clock, logs, disk lists and PTZ
  * state through their HTTP CGI interface (GetDeviceConfig) into the records
- * below.
+ * below, changes them (SetDeviceConfig), and moves cameras and drives DVRs
+ * (SendPtzCommand, SendDvrCommand).
  *
  * Threads. Exports are called on the host's threads. The stream engine calls
  * QIV_GetCallError, QIV_GetBits, QIV_GetRawImage and QIV_GetRawAudio on its own
@@ -960,6 +961,184 @@ DVR_EXPORT int GetDeviceConfig(int session, unsigned int code, void* parameters,
  * restores the build's default, "" turns DDNS requests off. */
 DVR_EXPORT void LiveSetDdnsServer(const char* baseUrl);
 
+/* ==== Device writes, PTZ and DVR commands, device clock ============================== */
+
+/* Write codes of SetDeviceConfig, each with the record it reads. A record
+ * text must be NUL-terminated within its field unless its comment says it is
+ * cut (a write with an unterminated text returns 0 and sends nothing). */
+enum OnwatchWriteCode {
+  ONWATCH_WRITE_ALL = 1,               /* DvrConfigAllRecord, by its write selection header */
+  ONWATCH_WRITE_PTZ_PAN = 2,           /* int32_t pan */
+  ONWATCH_WRITE_PTZ_LOCATION = 3,      /* DvrPtzLocationRecord */
+  ONWATCH_WRITE_PTZ_POINT = 4,         /* DvrPtzPointWrite (x and y may be flipped in place) */
+  ONWATCH_WRITE_SERIAL_COMMAND = 5,    /* DvrSerialCommandWrite */
+  ONWATCH_WRITE_PTZ_CALIBRATION = 6,   /* int32_t step: 1 start, 2 storage, 3 exit */
+  ONWATCH_WRITE_DVR_KEY = 7,           /* DvrDvrKeyWrite */
+  ONWATCH_WRITE_DVR_CHANNEL = 8,       /* int32_t channel to show */
+  ONWATCH_WRITE_COLOUR = 9,            /* DvrColourWrite */
+  ONWATCH_WRITE_CLOCK = 10,            /* DvrClockWrite */
+  ONWATCH_WRITE_AUDIO_CHANNEL = 11,    /* int32_t channel */
+  ONWATCH_WRITE_CLEAR_EVENT_LOG = 12,  /* no record */
+  ONWATCH_WRITE_DELETE_USER = 13,      /* DvrUserWrite (only the user name is read) */
+  ONWATCH_WRITE_ADD_USER = 14,         /* DvrUserWrite */
+  ONWATCH_WRITE_UPDATE_USER = 15,      /* DvrUserWrite */
+  ONWATCH_WRITE_MAX_USERS = 16,        /* int32_t */
+  ONWATCH_WRITE_ANONYMOUS_LOGIN = 17,  /* int32_t: nonzero enable */
+  ONWATCH_WRITE_TIME_SERVER = 18,      /* DvrTimeServerWrite */
+  ONWATCH_WRITE_TIME_SYNC = 19,        /* no record */
+  ONWATCH_WRITE_MOTION_DETECTION = 20, /* DvrDvrConfig for a DVR, DvrCameraConfig for a camera */
+  ONWATCH_WRITE_ATTACHED_DEVICE = 21,  /* DvrDvrConfig */
+  ONWATCH_WRITE_DELETE_PRESET = 22,    /* DvrPreset (name cut to its 16 bytes) */
+  ONWATCH_WRITE_ADD_PRESET = 23,       /* DvrPreset */
+  ONWATCH_WRITE_INSERT_PRESET = 24,    /* DvrPreset */
+  ONWATCH_WRITE_UPDATE_PRESET = 25,    /* DvrPreset: empty name and -1 values are left out */
+  ONWATCH_WRITE_DELETE_ANCHOR = 26,    /* DvrCruiseAnchorWrite */
+  ONWATCH_WRITE_ADD_ANCHOR = 27,       /* DvrCruiseAnchorWrite */
+  ONWATCH_WRITE_INSERT_ANCHOR = 28,    /* DvrCruiseAnchorWrite */
+  ONWATCH_WRITE_UPDATE_ANCHOR = 29,    /* DvrCruiseAnchorWrite */
+  ONWATCH_WRITE_CRUISE = 30,           /* DvrCameraConfig (sequence names cut to 16 bytes) */
+  ONWATCH_WRITE_SEARCH_START = 31,     /* DvrSearchStartWrite */
+  ONWATCH_WRITE_RAW_PATH = 32,         /* const char*: a path after ".../cgi-bin/", sent as it is */
+  ONWATCH_WRITE_DEVICE_PROPERTY = 33,  /* DvrDevicePropertyWrite */
+  ONWATCH_WRITE_FILTER = 34            /* DvrNetworkFilter */
+};
+
+/* Code 4: a point of the picture to centre on, and an optional zoom. */
+typedef struct DvrPtzPointWrite {
+  int32_t referenceWidth;   /* the size x and y are measured in */
+  int32_t referenceHeight;
+  int32_t zoomWidth;
+  int32_t x;
+  int32_t y;
+  int32_t zoomDirection;    /* negative out, positive in, 0 none */
+  int32_t channel;          /* below 1: the IP camera itself; 1..16: a PTZ camera behind a DVR */
+} DvrPtzPointWrite;
+
+#define DVR_INSTRUCT_WRITE 1
+#define DVR_INSTRUCT_MOVE 2
+#define DVR_INSTRUCT_LIMIT 3
+
+/* Code 5: a serial command for a PTZ camera on a DVR channel, or (channel 0)
+ * for the device's own controller. 16 bytes. */
+typedef struct DvrSerialCommandWrite {
+  int32_t channel;        /* 0: the device itself; 1..16 */
+  int32_t speed;          /* 0..255 */
+  int32_t command;        /* command number, 0..1023 */
+  uint8_t instructKind;   /* DVR_INSTRUCT_... */
+  uint8_t storeFlag;      /* nonzero: store rather than go to (presets of P-D cameras) */
+  uint8_t reserved[2];
+} DvrSerialCommandWrite;
+
+/* Code 7: a DVR key. */
+typedef struct DvrDvrKeyWrite {
+  int32_t key;    /* 255: remote control on or off; other keys: a serial command number */
+  int32_t value;  /* key 255: nonzero on */
+} DvrDvrKeyWrite;
+
+/* Code 9. 20 bytes. */
+typedef struct DvrColourWrite {
+  int32_t channel;  /* DVRs: 0-based channel, negative = all channels; cameras ignore it */
+  int32_t brightness;
+  int32_t contrast;
+  int32_t hue;
+  int32_t saturation;
+} DvrColourWrite;
+
+/* Code 10. 20 bytes. */
+typedef struct DvrClockWrite {
+  int32_t withSeconds;  /* nonzero: the seconds are sent */
+  SYSTEMTIME time;      /* day of week and milliseconds are not used */
+} DvrClockWrite;
+
+/* Codes 13, 14, 15. 128 bytes. */
+typedef struct DvrUserWrite {
+  char userName[32];
+  char password[32];
+  char group[32];
+  char lifetime[32];
+} DvrUserWrite;
+
+/* Code 18. */
+typedef struct DvrTimeServerWrite {
+  int32_t gmt;
+  int32_t gmtOffset;  /* minutes */
+  char serverName[32];
+} DvrTimeServerWrite;
+
+/* Codes 26 to 29: one anchor of a cruise sequence. */
+typedef struct DvrCruiseAnchorWrite {
+  int32_t sequence;
+  int32_t anchorNumber;
+  int32_t presetNumber;
+  int32_t dwellTime;   /* code 29: -1 leaves it out */
+  int32_t speedPan;
+  int32_t speedTilt;
+  int32_t speedZoom;
+  int32_t speedCount;  /* code 29: how many of the three speeds are sent (below 1: none) */
+} DvrCruiseAnchorWrite;
+
+/* Code 31. 20 bytes. */
+typedef struct DvrSearchStartWrite {
+  uint8_t diskNumber;
+  uint8_t channel;
+  uint8_t kind;      /* 0 playback, 1 alarm events, 2 motion events */
+  uint8_t reserved;
+  SYSTEMTIME start;
+} DvrSearchStartWrite;
+
+/* Code 33: the two device property bytes; 255 keeps a byte as it is. */
+typedef struct DvrDevicePropertyWrite {
+  uint8_t propertyByte1;
+  uint8_t propertyByte2;
+} DvrDevicePropertyWrite;
+
+/* The point record of SendPtzCommand. 16 bytes. */
+typedef struct DvrPtzPoint {
+  float x;  /* 0..1 across the picture (command 254) */
+  float y;  /* 0..1 down the picture (command 254) */
+  uint8_t reserved8[4];
+  uint8_t mode;  /* 2: the engine's second command mode (commands 0..70) */
+  uint8_t reserved13[3];
+} DvrPtzPoint;
+
+#define DVR_PTZ_POINT_COMMAND 254
+
+/* The block handed to the engine's camera command. 16 bytes. */
+typedef struct DvrCameraCommandBlock {
+  uint32_t target;   /* channel << 16 for device types 7, 8, 9; else 0x1000000 */
+  uint32_t flags;    /* 0x10001 point and 255; 0x30000 with a speed; + 0x40000 in mode 2 */
+  uint32_t command;  /* command number << 16 (0 for 254 and 255) */
+  uint32_t value;    /* the speed, or for 254 the point: pixel x << 16 | pixel y */
+} DvrCameraCommandBlock;
+
+/* Changes a device (ONWATCH_WRITE_... code, with its record). Returns 1 when
+ * the device accepted the change (ONWATCH_WRITE_AUDIO_CHANNEL: when it
+ * answered; ONWATCH_WRITE_DEVICE_PROPERTY: when the engine did it), else 0.
+ * 0 without a request for an unknown code or session, a missing record, an
+ * unterminated text, or a channel, step, kind or selection out of range. Only
+ * the low bytes of session and code count. Requests of any length are sent.
+ * Blocks for the requests. Host thread. */
+DVR_EXPORT int SetDeviceConfig(int session, unsigned int code, void* record);
+
+/* Moves the camera of a logged-in session: command 0..70, 254 (move to the
+ * picture position in point) or 255; channel 0..16. point may be NULL except
+ * for command 254. 1 when delivered and accepted, else 0. Host thread. */
+DVR_EXPORT int SendPtzCommand(unsigned char session, int channel, unsigned char command, unsigned char speed,
+                              const DvrPtzPoint* point);
+
+/* Sends a DVR command (a key, a view or a channel choice) to a logged-in
+ * session. value is read for command 255 and for a channel choice; NULL
+ * counts as 0. 1 when delivered and accepted, else 0. Host thread. */
+DVR_EXPORT int SendDvrCommand(unsigned char session, int command, int* value);
+
+/* Sets the clock of the device of session (low byte of index) to the present
+ * time in the device's own time zone (its time-server offset). Does nothing
+ * when there is no session or the offset cannot be read. Host thread. */
+DVR_EXPORT void LiveHandleServerTime(int index);
+
+/* Starts the engine's broadcast search with the two host values, passed on
+ * unchanged. 1 when the engine did it, else 0. Host thread. */
+DVR_EXPORT int LiveSearchBroadcast(void* first, void* second);
 /* ---- Exports: pictures, display and audio --------------------------------------------- */
 
 /* Shows and hides sessions; session 0 means every session. show nonzero:

@@ -11,6 +11,23 @@ constexpr bool IsCamera(unsigned type) {
   return (type >= 1 && type <= 6) || (type >= 22 && type <= 25) || type == 32 || type == 35;
 }
 
+// DVRs: 7-9, 17-21, 26-31, 34, 36, 37, 39, 40.
+constexpr bool IsDvr(unsigned type) {
+  return (type >= 7 && type <= 9) || (type >= 17 && type <= 21) || (type >= 26 && type <= 31) || type == 34 ||
+         type == 36 || type == 37 || type == 39 || type == 40;
+}
+
+// The channel class of a DVR type: 16 (9, 17, 18, 30), 8 (8, 19, 26, 28),
+// 4 (7, 20, 21, 27, 29, 31, 34, 36, 37), or 0 for a type of no class.
+constexpr int ChannelClass(unsigned type) {
+  switch (type) {
+    case 9: case 17: case 18: case 30: return 16;
+    case 8: case 19: case 26: case 28: return 8;
+    case 7: case 20: case 21: case 27: case 29: case 31: case 34: case 36: case 37: return 4;
+    default: return 0;
+  }
+}
+
 // Cameras of the extra-option family: 22, 23, 32, 35.
 constexpr bool IsExtraOptionFamily(unsigned type) { return type == 22 || type == 23 || type == 32 || type == 35; }
 

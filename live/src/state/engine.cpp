@@ -38,6 +38,19 @@ int Engine::CgiRequest(int session, const char* credentials, const char* url, ch
   return Call(com_, &DvrLiveEngineVtbl::cgiRequest, session, credentials, url, buffer, length);
 }
 
+int Engine::CameraCommand(int session, const DvrCameraCommandBlock& block) const {
+  return Call(com_, &DvrLiveEngineVtbl::cameraCommand, session, static_cast<const void*>(&block));
+}
+
+int Engine::DeviceProperty(int session, DvrDevicePropertyWrite& record) const {
+  return Call(com_, &DvrLiveEngineVtbl::deviceProperty, session, DVR_DEVICE_PROPERTY_KEY, 0,
+              static_cast<void*>(&record));
+}
+
+int Engine::BroadcastSearch(void* first, void* second) const {
+  return Call(com_, &DvrLiveEngineVtbl::broadcastSearch, 1, first, second, 0);
+}
+
 int Engine::ScaleImage(int sourceFormat, int targetFormat, const void* source, int sourceWidth, int sourceHeight,
                        void* target, int targetWidth, int targetHeight) const {
   return Call(com_, &DvrLiveEngineVtbl::scaleImage, sourceFormat, targetFormat, source, sourceWidth, sourceHeight,

@@ -23,6 +23,12 @@ class Engine {
   int Control(int session, int code, int value) const;
   // 1 = answered; *length is the capacity on entry, the received bytes on return.
   int CgiRequest(int session, const char* credentials, const char* url, char* buffer, int* length) const;
+  // 1 = sent.
+  int CameraCommand(int session, const DvrCameraCommandBlock& block) const;
+  // The device property operation (DVR_DEVICE_PROPERTY_KEY) with a two-byte record. 1 = done.
+  int DeviceProperty(int session, DvrDevicePropertyWrite& record) const;
+  // 1 = started; the two host values are passed on unchanged.
+  int BroadcastSearch(void* first, void* second) const;
   // 1 = the picture at source was scaled into target.
   int ScaleImage(int sourceFormat, int targetFormat, const void* source, int sourceWidth, int sourceHeight,
                  void* target, int targetWidth, int targetHeight) const;

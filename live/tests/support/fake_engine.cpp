@@ -23,6 +23,9 @@ FakeEngine::FakeEngine() {
   vtbl_.cgiRequest = &CgiRequest;
   vtbl_.scaleImage = &ScaleImage;
   vtbl_.convertFrame = &ConvertFrame;
+  vtbl_.cameraCommand = &CameraCommand;
+  vtbl_.deviceProperty = &DeviceProperty;
+  vtbl_.broadcastSearch = &BroadcastSearch;
   handle_.com.vtbl = &vtbl_;
   handle_.owner = this;
 }
@@ -60,6 +63,10 @@ void FakeEngine::SetControlResult(int result) {
 void FakeEngine::SetPictureResult(int result) {
   std::lock_guard lock(mutex_);
   pictureResult_ = result;
+}
+void FakeEngine::SetResult(EngineCall::Op op, int result) {
+  std::lock_guard lock(mutex_);
+  results_[op] = result;
 }
 void FakeEngine::OnConnect(std::function<void(int)> hook) {
   std::lock_guard lock(mutex_);
@@ -142,6 +149,7 @@ int FakeEngine::Connect(DvrLiveEngine* self, int* session, void* blockAddress, i
     block.connectOption2 = d.connectOption2;
     block.videoWidth = d.videoWidth;
     block.videoHeight = d.videoHeight;
+    if (d.fill) d.fill(block);
   }
   if (*session >= 1 && *session <= 16) engine.connected_[*session] = true;
   return 1;
@@ -214,6 +222,32 @@ int FakeEngine::ConvertFrame(DvrLiveEngine* self, int, const void* source, void*
   }
   if (result != 0) std::memset(target, kConvertedByte, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   return result;
+}
+
+int FakeEngine::RecordWithResult(EngineCall call) {
+  std::lock_guard lock(mutex_);
+  auto result = results_.find(call.op);
+  calls_.push_back(std::move(call));
+  return result != results_.end() ? result->second : 1;
+}
+
+int FakeEngine::CameraCommand(DvrLiveEngine* self, int session, const void* block) {
+  EngineCall call{EngineCall::kCameraCommand, session};
+  std::memcpy(&call.command, block, sizeof call.command);
+  return Of(self).RecordWithResult(call);
+}
+
+int FakeEngine::DeviceProperty(DvrLiveEngine* self, int session, int key, int zero, void* record) {
+  EngineCall call{EngineCall::kDeviceProperty, session, key, zero};
+  std::memcpy(call.property, record, sizeof call.property);
+  return Of(self).RecordWithResult(call);
+}
+
+int FakeEngine::BroadcastSearch(DvrLiveEngine* self, int one, void* first, void* second, int zero) {
+  EngineCall call{EngineCall::kBroadcastSearch, 0, one, zero};
+  call.hostValues[0] = first;
+  call.hostValues[1] = second;
+  return Of(self).RecordWithResult(call);
 }
 
 bool FakeEngine::Deliver(int session, const std::function<void(const DvrLiveCallbacks&)>& call) {

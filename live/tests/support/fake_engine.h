@@ -22,7 +22,10 @@
 namespace onwatch::testing {
 
 struct EngineCall {
-  enum Op { kRegister, kConnect, kStartStream, kDisconnect, kSwitchDisplay, kControl, kCgiRequest, kOther };
+  enum Op {
+    kRegister, kConnect, kStartStream, kDisconnect, kSwitchDisplay, kControl, kCgiRequest,
+    kCameraCommand, kDeviceProperty, kBroadcastSearch, kOther
+  };
   Op op = kOther;
   int session = 0;
   int code = 0;   // control code, display mode
@@ -30,6 +33,9 @@ struct EngineCall {
   std::string credentials;
   std::string url;
   DvrConnectBlock connect{};  // the block as the library sent it
+  DvrCameraCommandBlock command{};  // camera command
+  uint8_t property[2] = {};         // device property record (code: its key)
+  void* hostValues[2] = {};         // broadcast search (code: its first argument)
 };
 
 // An image scale (slot 17) or frame convert (slot 26) call.
@@ -56,6 +62,9 @@ struct FakeDevice {
   uint8_t connectOption2 = 0;
   uint16_t videoWidth = 352;
   uint16_t videoHeight = 240;
+  // Further engine fields of the connect block (camera kinds, PTZ addresses,
+  // channel select...), filled after the others.
+  std::function<void(DvrConnectBlock&)> fill;
 };
 
 class FakeEngine {
@@ -82,6 +91,9 @@ class FakeEngine {
   // that answers nonzero fills its target with kConvertedByte.
   void SetPictureResult(int result);
   static constexpr unsigned char kConvertedByte = 0xC5;
+  // The result of camera commands, device property calls and broadcast
+  // searches (default 1).
+  void SetResult(EngineCall::Op op, int result);
   // Runs inside every connect (before it answers), e.g. to let time pass.
   void OnConnect(std::function<void(int session)> hook);
 
@@ -120,6 +132,11 @@ class FakeEngine {
   static int ScaleImage(DvrLiveEngine* self, int sourceFormat, int targetFormat, const void* source, int width,
                         int height, void* target, int targetWidth, int targetHeight, int, int);
   static int ConvertFrame(DvrLiveEngine* self, int, const void* source, void* target, int width, int height);
+  static int CameraCommand(DvrLiveEngine* self, int session, const void* block);
+  static int DeviceProperty(DvrLiveEngine* self, int session, int key, int zero, void* record);
+  static int BroadcastSearch(DvrLiveEngine* self, int one, void* first, void* second, int zero);
+  // Records call and returns the result set for its operation.
+  int RecordWithResult(EngineCall call);
   void Record(EngineCall call);
 
   DvrLiveEngineVtbl vtbl_{};
@@ -142,6 +159,7 @@ class FakeEngine {
   int controlResult_ = 1;
   std::vector<PictureCall> pictureCalls_;
   int pictureResult_ = 1;
+  std::map<EngineCall::Op, int> results_;
   std::function<void(int)> onConnect_;
   bool connected_[17] = {};
   int inCallback_[17] = {};

@@ -1,0 +1,9 @@
+// LiveSearchBroadcast: the engine's search for devices on the local network.
+#pragma once
+
+namespace onwatch {
+
+// The two host values go to the engine unchanged. 1 when the engine did it, else 0.
+int SearchBroadcast(void* first, void* second);
+
+}  // namespace onwatch

@@ -1,0 +1,112 @@
+#include "live/src/ptz/ptz_commands.h"
+
+#include <optional>
+
+#include "live/src/ptz/camera_command.h"
+#include "live/src/state/device_types.h"
+#include "live/src/state/library_state.h"
+#include "live/src/writer/set_device_config.h"
+
+namespace onwatch {
+
+namespace {
+
+// DVRs other than types 7 to 9 (which the engine drives), and cameras of
+// types 24 and 25, take PTZ commands as serial commands for their own controller.
+bool TakesSerialCommands(unsigned type) {
+  return (device_types::IsDvr(type) && !(type >= 7 && type <= 9)) || type == 24 || type == 25;
+}
+
+// The engine drives DVRs of types 7 to 9, and cameras of types 1 to 6 whose
+// own camera is of a PTZ kind.
+bool EngineDrives(unsigned type, uint8_t ownCameraKind) {
+  if (type >= 7 && type <= 9) return true;
+  if (type < 1 || type > 6) return false;
+  return ownCameraKind == 8 || ownCameraKind == 11 || ownCameraKind == 18 || ownCameraKind == 26 ||
+         ownCameraKind == 28;
+}
+
+// Zoom and move commands a P-D camera does not take through the engine.
+bool RefusedForPd(int command) {
+  return command == 30 || command == 31 || command == 54 || command == 55 || command == 57 || command == 58;
+}
+
+constexpr uint8_t kPdCameraKind = 18;
+
+struct LoggedInSession {
+  std::shared_ptr<Session> session;
+  DvrConnectBlock connect;
+};
+
+// The session and a copy of its kept connect block, when it is logged in.
+std::optional<LoggedInSession> FindLoggedIn(uint8_t number) {
+  std::shared_ptr<Session> session = LibraryState::Get().sessions.Find(number);
+  if (!session || !session->loggedIn()) return std::nullopt;
+  std::lock_guard lock(session->dataLock());
+  const DvrConnectBlock* kept = session->keptConnect();
+  if (kept == nullptr) return std::nullopt;
+  return LoggedInSession{session, *kept};
+}
+
+}  // namespace
+
+int SendPtzCommand(uint8_t number, int channel, uint8_t command, uint8_t speed, const DvrPtzPoint* point) {
+  if (channel < 0 || channel > DVR_CHANNELS) return 0;
+  std::optional<LoggedInSession> found = FindLoggedIn(number);
+  if (!found) return 0;
+  const DvrConnectBlock& connect = found->connect;
+  const unsigned type = connect.deviceType;
+
+  if (TakesSerialCommands(type)) {
+    DvrSerialCommandWrite serial{};
+    serial.speed = speed;
+    serial.command = command;
+    serial.instructKind = DVR_INSTRUCT_WRITE;
+    return onwatch::SetDeviceConfig(number, ONWATCH_WRITE_SERIAL_COMMAND, &serial);
+  }
+  if (!EngineDrives(type, connect.ownCameraKind)) return 0;
+  if (command > 70 && command != DVR_PTZ_POINT_COMMAND && command != 255) return 0;
+  if (connect.channels[channel].cameraKind == kPdCameraKind && RefusedForPd(command)) return 0;
+  std::optional<DvrCameraCommandBlock> block =
+      PtzCommandBlock(type, channel, command, speed, point, connect.videoWidth, connect.videoHeight);
+  if (!block) return 0;
+  return LibraryState::Get().CurrentEngine().CameraCommand(number, *block) == 1 ? 1 : 0;
+}
+
+int SendDvrCommand(uint8_t number, int command, const int* valueArgument) {
+  std::optional<LoggedInSession> found = FindLoggedIn(number);
+  if (!found) return 0;
+  Session& session = *found->session;
+  const DvrConnectBlock& connect = found->connect;
+  const unsigned type = connect.deviceType;
+  const Engine engine = LibraryState::Get().CurrentEngine();
+  const int value = valueArgument != nullptr ? *valueArgument : 0;
+  // Command numbers are 16 bits wide wherever they go.
+  if (command < 0 || command > 0xFFFF) return 0;
+
+  if (type >= 7 && type <= 9) {
+    if (command == 255) return 0;
+    return engine.CameraCommand(number, DvrKeyBlock(command)) == 1 ? 1 : 0;
+  }
+
+  // Type 31 shows one camera or all four: its view keys change the view the
+  // session keeps and go to the device as a view control.
+  bool viewCommand = false;
+  if (type == 31 && (command <= 3 || command == 18)) {
+    std::lock_guard lock(session.dataLock());
+    if (DvrTitleBlock* titles = session.titleBlock()) {
+      titles->view = command == 18 ? 1 : command + 2;
+      command = command == 18 ? 0 : command + 1;
+      viewCommand = true;
+    }
+  }
+  if (connect.channelSelect != 0 && command <= 15 && value != 0) {
+    int32_t channel = command + 1;
+    return onwatch::SetDeviceConfig(number, ONWATCH_WRITE_DVR_CHANNEL, &channel);
+  }
+  if (viewCommand) return engine.Control(number, DVR_CONTROL_DVR_VIEW, command) == 1 ? 1 : 0;
+  DvrDvrKeyWrite key{command, command == 255 ? value : 0};
+  return onwatch::SetDeviceConfig(number, ONWATCH_WRITE_DVR_KEY, &key);
+}
+
+}  // namespace onwatch
