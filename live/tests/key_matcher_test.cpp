@@ -44,7 +44,9 @@ TEST(KeyMatcherTest, SmallTableCases) {
   for (const Case& c : cases) {
     size_t at = 0;
     EXPECT_EQ(matcher.FindFirst(c.line, &at), c.key) << c.line;
-    if (c.key != KeyMatcher::kNone) EXPECT_EQ(at, c.at) << c.line;
+    if (c.key != KeyMatcher::kNone) {
+      EXPECT_EQ(at, c.at) << c.line;
+    }
   }
 }
 
@@ -75,7 +77,9 @@ TEST(KeyMatcherTest, AgreesWithAKeyByKeySearchOnEveryCategoryTable) {
       const KeyEntry* found = table.FindFirst(line, &at);
       ASSERT_EQ(found ? static_cast<size_t>(found - table.entries().data()) : KeyMatcher::kNone, expected)
           << "category " << category << " line " << line;
-      if (found) ASSERT_EQ(at, expectedAt) << line;
+      if (found) {
+        ASSERT_EQ(at, expectedAt) << line;
+      }
     }
   }
 }

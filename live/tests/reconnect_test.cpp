@@ -96,7 +96,9 @@ TEST_F(ReconnectTest, FailuresSettleIntoTheQuickAndSlowWaits) {
     for (const MSG& m : messages) {
       announced += m.wParam == ONWATCH_SESSION_RECONNECTING;
       waits += m.wParam == ONWATCH_SESSION_RECONNECT_WAIT;
-      if (m.wParam != ONWATCH_SESSION_LOST) EXPECT_EQ(m.lParam, reinterpret_cast<LPARAM>(&Record(1)));
+      if (m.wParam != ONWATCH_SESSION_LOST) {
+        EXPECT_EQ(m.lParam, reinterpret_cast<LPARAM>(&Record(1)));
+      }
     }
     EXPECT_EQ(announced, c.attemptsAt.size());
     EXPECT_EQ(waits, c.attemptsAt.size() + 1);

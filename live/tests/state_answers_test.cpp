@@ -133,7 +133,9 @@ TEST(DeviceModelTest, FortyRowsOneTypeEachNoIdentifierALeadingPartOfAnother) {
     EXPECT_LE(model.identifier.size(), 63u);
     EXPECT_EQ(DeviceTypeForModel(model.identifier), model.deviceType);
     for (const DeviceModel& other : kDeviceModels) {
-      if (&other != &model) EXPECT_FALSE(other.identifier.starts_with(model.identifier)) << model.identifier;
+      if (&other != &model) {
+        EXPECT_FALSE(other.identifier.starts_with(model.identifier)) << model.identifier;
+      }
     }
   }
 }

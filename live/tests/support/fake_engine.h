@@ -30,8 +30,8 @@ struct EngineCall {
   int session = 0;
   int code = 0;   // control code, display mode
   int value = 0;  // control value
-  std::string credentials;
-  std::string url;
+  std::string credentials{};
+  std::string url{};
   DvrConnectBlock connect{};  // the block as the library sent it
   DvrCameraCommandBlock command{};  // camera command
   uint8_t property[2] = {};         // device property record (code: its key)
