@@ -396,7 +396,7 @@ DVR_CHECK_OFFSET(DvrLiveAudioPacket, format, 8);
 DVR_CHECK_OFFSET(DvrLiveAudioPacket, queueDepth, 28);
 
 DVR_CHECK_SIZE(DvrDisplayRecord, 1124);
-DVR_CHECK_OFFSET(DvrDisplayRecord, sessionName, 4);
+DVR_CHECK_OFFSET(DvrDisplayRecord, name, 4);
 DVR_CHECK_OFFSET(DvrDisplayRecord, pixels, 12);
 DVR_CHECK_OFFSET(DvrDisplayRecord, width, 204);
 DVR_CHECK_OFFSET(DvrDisplayRecord, height, 208);

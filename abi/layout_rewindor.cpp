@@ -78,25 +78,6 @@ DVR_CHECK_OFFSET(RewindorEngineFrame, positionSeconds, 68);
 DVR_CHECK_OFFSET(RewindorEngineFrame, fileName, 72);
 DVR_CHECK_SIZE(RewindorEngineFrame, 72 + DVR_PATH_SIZE);
 
-DVR_CHECK_SIZE(RewindorDisplayRecord, 1124);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, caption, 4);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, pixels, 12);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, width, 204);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, height, 208);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, one212, 212);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, one220, 220);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, recordingState, 224);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, pictureByte1, 236);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, infoTextPresent, 240);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, infoText, 244);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, titlePosition, 308);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, overlayText, 312);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, pictureByte2, 440);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, titleText, 468);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, cameraTitles, 564 + 32);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, pictureByte3, 1108);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, viewKind, 1121);
-DVR_CHECK_OFFSET(RewindorDisplayRecord, viewValue, 1122);
 
 DVR_CHECK_SIZE(RewindorDisplayCallbackPair, 8);
 DVR_CHECK_SIZE(RewindorPlayCallbackPair, 8);

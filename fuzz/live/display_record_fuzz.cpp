@@ -74,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RequireTerminated(record->login.cameraTitle, "session title terminated");
   Require(record->login.titleShow <= 1, "title show flag is 0 or 1");
   Require(record->login.currentChannel <= 15, "current channel within the channel table");
-  Require(display->pixels == pixels && display->one0 == 1, "picture fields");
+  Require(display->pixels == pixels && display->fromLive == 1, "picture fields");
   return 0;
 }

@@ -46,8 +46,8 @@ DvrPlaybackEngine engine{&kTable};
 // The host's callbacks read every byte they are given, so that an overrun of
 // a record shows.
 volatile unsigned sink;
-int OnDisplay(void*, const RewindorDisplayRecord* record) {
-  sink = sink + static_cast<unsigned>(strnlen(record->caption, REWINDOR_CAPTION_SIZE) + record->width);
+int OnDisplay(void*, const DvrDisplayRecord* record) {
+  sink = sink + static_cast<unsigned>(strnlen(record->name, REWINDOR_CAPTION_SIZE) + record->width);
   return 0;
 }
 void OnPlay(void*, int, int code, void* record) {

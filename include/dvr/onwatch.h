@@ -46,6 +46,7 @@
 #ifndef DVR_ONWATCH_H
 #define DVR_ONWATCH_H
 
+#include "dvr/display_record.h"
 #include "dvr/login_params.h"
 #include "dvr/status_records.h"
 #include "dvr/stream_engine.h"
@@ -244,12 +245,6 @@ typedef struct DvrLiveAudioPacket {
 
 /* ---- Session record ------------------------------------------------------------------ */
 
-/* The display record handed to a display callback is declared with the picture path. */
-struct DvrDisplayRecord;
-/* A display callback: runs on an engine thread, must not call back into the
- * library; the record is valid only during the call. The result is not used. */
-typedef int (*DvrDisplayCallback)(void* user, const struct DvrDisplayRecord* record);
-
 /* A callback pair given to StartRun. */
 typedef struct DvrCallbackPair {
   DvrDisplayCallback function;
@@ -308,48 +303,6 @@ typedef struct DvrLiveSession {
 } DvrLiveSession;
 
 /* ---- Pictures, display and audio ------------------------------------------------------ */
-
-/* The title position values (DvrDisplayRecord.titlePosition, DvrLoginParams.titlePosition). */
-#define DVR_TITLE_NONE 0
-#define DVR_TITLE_UPPER_LEFT 1
-#define DVR_TITLE_UPPER_RIGHT 2
-#define DVR_TITLE_LOWER_LEFT 3
-#define DVR_TITLE_LOWER_RIGHT 4
-
-#define DVR_DISPLAY_CAMERAS 16
-
-/* What a display callback draws for one picture (1124 bytes on a 32-bit
- * target). Fields not described are 0. Texts are NUL-terminated; a carriage
- * return (13) in a text starts a new line. Valid only during the call. */
-typedef struct DvrDisplayRecord {
-  int32_t one0;                  /* always 1 */
-  const char* sessionName;       /* the session record's name */
-  uint8_t reserved8[4];
-  const void* pixels;            /* the picture; the converted frame when it was converted */
-  uint8_t reserved16[188];
-  int32_t width;
-  int32_t height;
-  int32_t one212;                /* always 1 */
-  uint8_t reserved216[4];
-  int32_t one220;                /* always 1 */
-  int32_t recordingState;        /* the recorder module's IsRecording; 0 without one */
-  uint8_t reserved228[8];
-  int32_t pictureByte1;
-  int32_t infoTextPresent;
-  char infoText[64];             /* when infoTextPresent */
-  int32_t titlePosition;         /* DVR_TITLE_... */
-  char overlayText[128];         /* camera title and extra text, or a DVR's date and time */
-  int32_t pictureByte2;
-  uint8_t reserved444[24];
-  char titleText[96];            /* a DVR's camera titles or channel label */
-  uint8_t reserved564[32];
-  char cameraTitles[DVR_DISPLAY_CAMERAS][32]; /* DVR types 39 and 40: camera 1 first */
-  int32_t pictureByte3;
-  uint8_t reserved1112[9];
-  uint8_t viewKind;
-  uint8_t viewValue;
-  uint8_t reserved1123;
-} DvrDisplayRecord;
 
 /* The largest picture the motion copy writes: a host's motion buffer
  * (SetMotionSettingSwitch) must hold this many bytes. */

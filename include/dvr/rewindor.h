@@ -51,6 +51,7 @@
 #ifndef DVR_REWINDOR_H
 #define DVR_REWINDOR_H
 
+#include "dvr/display_record.h"
 #include "dvr/status_records.h"
 #include "dvr/stream_engine.h"
 #include "dvr/types.h"
@@ -224,47 +225,13 @@ typedef struct RewindorFrameInfo {
   SYSTEMTIME timeStamp;             /* of the last frame */
 } RewindorFrameInfo;
 
-/* The record the display callback receives: the viewer's one display record
- * type, shared with the live library. 1124 bytes on a 32-bit target. The
- * playback library sets caption, pixels, width, height and the two ones; every
- * other field is 0. Valid only during the call. */
-typedef struct RewindorDisplayRecord {
-  int32_t live;                     /* 1 from the live library, 0 from playback */
-  const char* caption;              /* the slot's caption (followed by its snapshot flag) */
-  uint8_t reserved8[4];
-  const void* pixels;               /* the engine's picture data, not copied */
-  uint8_t reserved16[188];
-  int32_t width;
-  int32_t height;
-  int32_t one212;                   /* 1 */
-  uint8_t reserved216[4];
-  int32_t one220;                   /* 1 */
-  int32_t recordingState;
-  uint8_t reserved228[8];
-  int32_t pictureByte1;
-  int32_t infoTextPresent;
-  char infoText[64];
-  int32_t titlePosition;
-  char overlayText[128];
-  int32_t pictureByte2;
-  uint8_t reserved444[24];
-  char titleText[96];
-  uint8_t reserved564[32];
-  char cameraTitles[16][32];        /* camera 1..16 */
-  int32_t pictureByte3;
-  uint8_t reserved1112[9];
-  uint8_t viewKind;
-  uint8_t viewValue;
-  uint8_t reserved1123;
-} RewindorDisplayRecord;
-
 /* ---- Host callbacks ------------------------------------------------------------------ */
 
-/* Called on an engine thread for each picture of a shown slot, like the live
- * library's display callback; the result is not used. */
-typedef int (*RewindorDisplayCallback)(void* user, const RewindorDisplayRecord* record);
+/* The display callback (dvr/display_record.h) is called on an engine thread
+ * for each picture of a shown slot, with the slot's caption as the record's
+ * name and fromLive 0. */
 typedef struct RewindorDisplayCallbackPair {
-  RewindorDisplayCallback callback;
+  DvrDisplayCallback callback;
   void* user;
 } RewindorDisplayCallbackPair;
 

@@ -23,9 +23,9 @@ void ShowFrame(Player& player, const PlaySlot& slot, const RewindorEngineFrame& 
   if (!display || !display->callback || !frame.pixels || frame.width <= 0 || frame.height <= 0) return;
   // Cleared byte for byte, padding included: the host sees zeros everywhere
   // the library sets nothing.
-  RewindorDisplayRecord record;
+  DvrDisplayRecord record;
   std::memset(&record, 0, sizeof record);
-  record.caption = slot.record().caption;
+  record.name = slot.record().caption;
   record.pixels = frame.pixels;
   record.width = frame.width;
   record.height = frame.height;

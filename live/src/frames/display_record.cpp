@@ -21,8 +21,8 @@ constexpr size_t kDvrDateTimeChars = 63;
 
 void FillPicture(const DisplayContext& context, DvrDisplayRecord& display) {
   const DvrLiveImage& image = context.image;
-  display.one0 = 1;
-  display.sessionName = context.record.name;
+  display.fromLive = 1;
+  display.name = context.record.name;
   display.pixels = context.pixels;
   display.width = image.width;
   display.height = image.height;

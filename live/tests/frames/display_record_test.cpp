@@ -60,9 +60,9 @@ TEST_F(DisplayRecordTest, PictureFieldsReachTheDisplayRecordAndTheImageInfo) {
 
   const DvrDisplayRecord d = ShowOne(n, image);
   DvrLiveSession& record = Record(n);
-  EXPECT_EQ(d.one0, 1);
-  EXPECT_EQ(d.sessionName, record.name);
-  EXPECT_STREQ(d.sessionName, "Live1");
+  EXPECT_EQ(d.fromLive, 1);
+  EXPECT_EQ(d.name, record.name);
+  EXPECT_STREQ(d.name, "Live1");
   EXPECT_EQ(d.pixels, pixels.data());
   EXPECT_EQ(d.width, 704);
   EXPECT_EQ(d.height, 480);

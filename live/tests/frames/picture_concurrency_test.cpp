@@ -86,7 +86,7 @@ TEST_F(PictureConcurrencyTest, SixteenSessionsFromSixteenThreads) {
     const std::string name = "Live" + std::to_string(n);
     for (const DvrDisplayRecord& record : shown) {
       ASSERT_EQ(record.width, 100 + n);
-      ASSERT_EQ(std::string(record.sessionName), name);
+      ASSERT_EQ(std::string(record.name), name);
       if (n % 2 == 0) {
         ASSERT_EQ(Text(record.overlayText), "Cam" + std::to_string(n) + "\rx" + std::to_string(n));
       }

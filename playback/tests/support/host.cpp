@@ -36,17 +36,17 @@ std::vector<PlayReport> PlayLog::Take() {
   return std::exchange(reports_, {});
 }
 
-int DisplayLog::Callback(void* user, const RewindorDisplayRecord* record) {
+int DisplayLog::Callback(void* user, const DvrDisplayRecord* record) {
   auto& log = *static_cast<DisplayLog*>(user);
-  RewindorDisplayRecord expected;
+  DvrDisplayRecord expected;
   std::memset(&expected, 0, sizeof expected);
-  expected.caption = record->caption;
+  expected.name = record->name;
   expected.pixels = record->pixels;
   expected.width = record->width;
   expected.height = record->height;
   expected.one212 = record->one212;
   expected.one220 = record->one220;
-  DisplayReport report{record->pixels, record->width, record->height, record->caption,
+  DisplayReport report{record->pixels, record->width, record->height, record->name,
                        std::memcmp(&expected, record, sizeof expected) == 0,
                        record->one212 == 1 && record->one220 == 1};
   std::lock_guard lock(log.mutex_);

@@ -67,7 +67,7 @@ struct DisplayReport {
 
 class DisplayLog {
  public:
-  static int Callback(void* user, const RewindorDisplayRecord* record);
+  static int Callback(void* user, const DvrDisplayRecord* record);
   RewindorDisplayCallbackPair Pair() { return {&DisplayLog::Callback, this}; }
   std::vector<DisplayReport> Take();
 
