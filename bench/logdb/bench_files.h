@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/tests/temp_folder.h"
+#include "common/testing/temp_folder.h"
 #include "schema/schema.h"
 
 namespace ledgerly::bench {

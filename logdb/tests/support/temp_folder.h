@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/tests/temp_folder.h"
+#include "common/testing/temp_folder.h"
 
 namespace ledgerly::testing {
 

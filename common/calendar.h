@@ -1,0 +1,47 @@
+// Calendar arithmetic on the proleptic Gregorian calendar with astronomical
+// years (year 0 is the year before year 1, and a leap year): day numbers,
+// days of the week, and the C library's broken-down time as SYSTEMTIME.
+// Header-only, so that the platform layer uses it without linking the common
+// library.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "dvr/types.h"
+
+namespace dvr {
+
+constexpr bool IsLeapYear(int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+// Days from 1970-01-01 to year-month-day (negative before it). month is
+// 1..12; day may lie outside the month and then counts on from its first day
+// (day 0 is the last day of the previous month, 2008-02-31 is 2008-03-02).
+constexpr int64_t DaysFromCivil(int64_t year, int month, int64_t day) {
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+// The day of the week of a day number of DaysFromCivil: 0 = Sunday .. 6 =
+// Saturday (1970-01-01 was a Thursday).
+constexpr int DayOfWeek(int64_t daysFrom1970) { return static_cast<int>(((daysFrom1970 % 7) + 7 + 4) % 7); }
+
+// The fields of a broken-down time (from gmtime_r or localtime_r), as they
+// are; milliseconds 0.
+inline SYSTEMTIME SystemTimeFromTm(const std::tm& fields) {
+  SYSTEMTIME time{};
+  time.wYear = static_cast<WORD>(fields.tm_year + 1900);
+  time.wMonth = static_cast<WORD>(fields.tm_mon + 1);
+  time.wDayOfWeek = static_cast<WORD>(fields.tm_wday);
+  time.wDay = static_cast<WORD>(fields.tm_mday);
+  time.wHour = static_cast<WORD>(fields.tm_hour);
+  time.wMinute = static_cast<WORD>(fields.tm_min);
+  time.wSecond = static_cast<WORD>(fields.tm_sec);
+  return time;
+}
+
+}  // namespace dvr
