@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/testing/temp_folder.h"
-#include "schema/schema.h"
+#include "logdb/schema/schema.h"
 
 namespace ledgerly::bench {
 

@@ -5,10 +5,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/testing/exports_list.h"
 #include "dvr/rewindor.h"
 #include "playback/tests/support/fake_engine.h"
 #include "playback/tests/support/host.h"
@@ -16,22 +16,13 @@
 namespace rewindor_test {
 namespace {
 
-std::vector<std::string> ListedExports() {
-  std::vector<std::string> names;
-  std::ifstream list(REWINDOR_EXPORTS_LIST);
-  for (std::string line; std::getline(list, line);) {
-    if (!line.empty() && line[0] != '#') names.push_back(line);
-  }
-  return names;
-}
-
 template <class Function>
 Function Resolve(void* library, const char* name) {
   return reinterpret_cast<Function>(dlsym(library, name));
 }
 
 TEST(SharedLibrary, LoadsRunsAndUnloadsRepeatedly) {
-  const std::vector<std::string> exports = ListedExports();
+  const std::vector<std::string> exports = dvr::testing::ReadExportsList(REWINDOR_EXPORTS_LIST);
   ASSERT_GT(exports.size(), 30u);
   for (int round = 0; round < 20; ++round) {
     void* library = dlopen(REWINDOR_LIBRARY, RTLD_NOW | RTLD_LOCAL);

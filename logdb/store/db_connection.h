@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/sqlite_handles.h"
-#include "sql/column_catalog.h"
-#include "sql/dialect_translator.h"
+#include "logdb/store/sqlite_handles.h"
+#include "logdb/sql/column_catalog.h"
+#include "logdb/sql/dialect_translator.h"
 
 namespace ledgerly {
 

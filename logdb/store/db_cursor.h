@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "dvr/types.h"
-#include "engine/db_connection.h"
-#include "engine/db_value.h"
+#include "logdb/store/db_connection.h"
+#include "logdb/store/db_value.h"
 
 namespace ledgerly {
 

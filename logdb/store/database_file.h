@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/sqlite_handles.h"
+#include "logdb/store/sqlite_handles.h"
 
 namespace ledgerly {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "sql/date_time_text.h"
+#include "logdb/sql/date_time_text.h"
 
 namespace ledgerly {
 

@@ -1,11 +1,12 @@
-#include "engine/db_cursor.h"
+// The client-side cursor: reading a query's rows, moving, and writing edits back.
+#include "logdb/store/db_cursor.h"
 
 #include <limits>
 #include <type_traits>
 
-#include "engine/database_file.h"
-#include "sql/ascii.h"
-#include "sql/sql_literals.h"
+#include "logdb/store/database_file.h"
+#include "common/ascii.h"
+#include "logdb/sql/sql_literals.h"
 
 namespace ledgerly {
 namespace {
@@ -112,7 +113,7 @@ bool DbCursor::Open(std::string_view query) {
     columns_.push_back({name ? name : "", origin ? origin : "", ColumnTypeFromDeclaration(declared ? declared : "")});
     // Every column must come straight from the selected table for a row to be
     // written back; an expression such as count(*) makes the result read only.
-    if (writable && (!origin || !originTable || !EqualsIgnoreCase(originTable, *translation->singleTable))) {
+    if (writable && (!origin || !originTable || !dvr::EqualsIgnoringCase(originTable, *translation->singleTable))) {
       writable = false;
     }
     if (originTable) table = originTable;
@@ -191,7 +192,7 @@ std::optional<size_t> DbCursor::ColumnIndex(std::string_view column) const {
     if (columns_[i].name == column) return i;
   }
   for (size_t i = 0; i < columns_.size(); ++i) {
-    if (EqualsIgnoreCase(columns_[i].name, column)) return i;
+    if (dvr::EqualsIgnoringCase(columns_[i].name, column)) return i;
   }
   return std::nullopt;
 }

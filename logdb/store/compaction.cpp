@@ -1,4 +1,5 @@
-#include "engine/compaction.h"
+// Compacting a database file into a fresh encrypted copy that replaces it.
+#include "logdb/store/compaction.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "engine/database_file.h"
+#include "logdb/store/database_file.h"
 
 namespace ledgerly {
 namespace {

@@ -1,8 +1,9 @@
-#include "engine/db_connection.h"
+// The connection: statements, transactions and reusable prepared statements.
+#include "logdb/store/db_connection.h"
 
-#include "engine/database_file.h"
-#include "sql/like_pattern.h"
-#include "sql/sql_literals.h"
+#include "logdb/store/database_file.h"
+#include "logdb/sql/like_pattern.h"
+#include "logdb/sql/sql_literals.h"
 
 namespace ledgerly {
 namespace {

@@ -1,4 +1,5 @@
-#include "engine/database_file.h"
+// Opening a database file with the library's cipher settings.
+#include "logdb/store/database_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
