@@ -1,19 +1,18 @@
-// The one lock around every export, and the library state it guards. An
-// export is a thin shim: it checks its pointers, runs its operation on the
-// state under the lock (WithLibrary, over the common boundary helper), and
-// turns the outcome into its documented result; no exception crosses the
-// boundary.
+// The gate around every export, and the library state behind it. An export
+// is a thin shim: it checks its pointers, runs its operation on the state
+// (WithLibrary, over the common boundary helper), and turns the outcome into
+// its documented result; no exception crosses the boundary. The operations
+// take the locks of the state they need (library/library_state.h), so that
+// a thread logging and a thread reading a table do not wait for each other.
 //
-// Lock order: the export lock, then the open lock of the library state
-// (library/library_state.h). The export lock is fair: callers are served in
-// the order they arrive.
+// Lock order: the lifecycle gate, then the locks of the library state.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "common/export_boundary.h"
-#include "logdb/exports/fair_lock.h"
+#include "logdb/exports/lifecycle_gate.h"
 #include "logdb/library/default_password.h"
 #include "logdb/library/library_state.h"
 
@@ -22,34 +21,44 @@ namespace ledgerly {
 // What lives from the library's load to its unload.
 class Library {
  public:
+  // Never destroyed: threads of a host that exits without DBDllClose may
+  // still call in while the process ends.
   static Library& Instance();
 
-  // Runs operation(state) under the export lock and returns its result;
-  // failure when the library is not initialised.
+  // Runs operation(state) inside the gate and returns its result; failure
+  // when the library is not initialised.
   template <typename Result, typename Operation>
-  Result WithState(Result failure, Operation&& operation) EXCLUDES(exportLock_) {
-    dvr::LockGuard lock(exportLock_);
+  Result WithState(Result failure, Operation&& operation) {
+    SharedPass pass(gate_);
     if (!state_) return failure;
     return operation(*state_);
   }
 
   // DBSetPassword: 1 when set (password not empty).
-  int SetPassword(const char* password) EXCLUDES(exportLock_);
+  int SetPassword(const char* password);
   // DBDllInitial: 1 when the database is open (also when it was already).
-  int Initialise(const char* folder, const char* fileName) EXCLUDES(exportLock_);
+  int Initialise(const char* folder, const char* fileName);
   // DBDllClose.
-  void Close() EXCLUDES(exportLock_);
+  void Close();
+  // At the exit of the process, before the crypto library it needs is shut
+  // down: closes the database as DBDllClose does (every acknowledged record
+  // is on the disk already; the counters are written back), and turns away
+  // every later call, which then does nothing.
+  void CloseForExit();
 
  private:
   Library() = default;
+  void CloseState(bool forExit);
 
-  FairLock exportLock_;
-  std::unique_ptr<LibraryState> state_ GUARDED_BY(exportLock_);
-  std::string password_ GUARDED_BY(exportLock_){DefaultPassword()};
+  LifecycleGate gate_;
+  std::unique_ptr<LibraryState> state_ GUARDED_BY(gate_);
+  std::string password_ GUARDED_BY(gate_){DefaultPassword()};
+  bool exited_ GUARDED_BY(gate_) = false;
+  bool exitHandled_ GUARDED_BY(gate_) = false;
 };
 
-// The shim's way in: operation(state) under the export lock; failure when
-// the library is not initialised or anything throws.
+// The shim's way in: operation(state) inside the gate; failure when the
+// library is not initialised or anything throws.
 template <typename Result, typename Operation>
 Result WithLibrary(Result failure, Operation&& operation) noexcept {
   return dvr::AtBoundary(failure, [&] { return Library::Instance().WithState(failure, operation); });

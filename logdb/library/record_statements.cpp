@@ -85,7 +85,7 @@ std::optional<LogCounter> CounterOfKind(int kind) {
   }
 }
 
-std::int32_t& CounterValue(IdCounters& counters, LogCounter counter) {
+std::int64_t& CounterValue(IdCounters& counters, LogCounter counter) {
   switch (counter) {
     case LogCounter::kEvent:
       return counters.eventLog;
@@ -101,10 +101,18 @@ std::int32_t& CounterValue(IdCounters& counters, LogCounter counter) {
   return counters.missObject;
 }
 
-std::string CounterUpdate(LogCounter counter, std::int32_t value) {
+std::string CounterUpdate(LogCounter counter, std::int64_t value) {
   static constexpr const char* kColumns[] = {"EventLogID", "RecordLogID", "AddressBookID", "DownLoadLogID",
                                              "MissObjectID"};
   return std::string("UPDATE LogID SET ") + kColumns[static_cast<int>(counter)] + "=" + std::to_string(value);
+}
+
+std::string CounterUpdateOfAll(const IdCounters& counters) {
+  return "UPDATE LogID SET EventLogID=" + std::to_string(counters.eventLog) +
+         ", RecordLogID=" + std::to_string(counters.recordLog) +
+         ", DownLoadLogID=" + std::to_string(counters.downloadLog) +
+         ", AddressBookID=" + std::to_string(counters.addressBook) +
+         ", MissObjectID=" + std::to_string(counters.missObject);
 }
 
 std::string RecordInsert(int kind, const void* entry, std::int32_t id, const SYSTEMTIME& now) {

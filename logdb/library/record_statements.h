@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dvr/types.h"
-#include "logdb/library/library_state.h"
+#include "logdb/library/id_counters.h"
 
 namespace ledgerly {
 
@@ -16,10 +16,13 @@ enum class LogCounter { kEvent, kRecord, kAddressBook, kDownload, kMissObject };
 // The counter of a record kind 1..10; empty for any other number.
 std::optional<LogCounter> CounterOfKind(int kind);
 
-std::int32_t& CounterValue(IdCounters& counters, LogCounter counter);
+std::int64_t& CounterValue(IdCounters& counters, LogCounter counter);
 
 // "UPDATE LogID SET <the counter's column>=value".
-std::string CounterUpdate(LogCounter counter, std::int32_t value);
+std::string CounterUpdate(LogCounter counter, std::int64_t value);
+
+// "UPDATE LogID SET ..." of all five counters.
+std::string CounterUpdateOfAll(const IdCounters& counters);
 
 // The INSERT of a record of kind 1..10 with the given ID. entry points to the
 // kind's data (device address text for kinds 1 to 3); now is the local time
