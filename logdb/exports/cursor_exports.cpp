@@ -11,6 +11,7 @@ using ledgerly::DbValue;
 using ledgerly::LibraryState;
 using ledgerly::TableCursor;
 using ledgerly::WithLibrary;
+using ledgerly::WithLibraryCursor;
 
 namespace {
 
@@ -18,23 +19,19 @@ namespace {
 // cursor is closed or the read failed.
 template <typename Read>
 int ReadOpenCursor(Read&& read) {
-  return WithLibrary(0, [&](LibraryState& state) {
-    return ledgerly::WithCursor(state, 0, [&](TableCursor& cursor) { return cursor.IsOpen() && read(cursor) ? 1 : 0; });
-  });
+  return WithLibraryCursor(0, [&](TableCursor& cursor) { return cursor.IsOpen() && read(cursor) ? 1 : 0; });
 }
 
 }  // namespace
 
 extern "C" DVR_EXPORT int DBOpenTable(const char* query) {
   if (!query) return -1;
-  return WithLibrary(-1, [&](LibraryState& state) {
-    // The cursor lock is the open lock too: it is held while the cursor
-    // closes, opens and counts.
-    return ledgerly::WithCursor(state, -1, [&](TableCursor& cursor) {
-      // Positioned on the first row once open.
-      if (!cursor.Open(query)) return -1;
-      return cursor.RecordCount();
-    });
+  // The cursor lock is the open lock too: it is held while the cursor
+  // closes, opens and counts.
+  return WithLibraryCursor(-1, [&](TableCursor& cursor) {
+    // Positioned on the first row once open.
+    if (!cursor.Open(query)) return -1;
+    return cursor.RecordCount();
   });
 }
 
@@ -81,11 +78,9 @@ extern "C" DVR_EXPORT int DBMoveNext(void) {
 }
 
 extern "C" DVR_EXPORT void DBCloseTable(void) {
-  WithLibrary([](LibraryState& state) {
-    ledgerly::WithCursor(state, 0, [](TableCursor& cursor) {
-      cursor.Close();
-      return 0;
-    });
+  WithLibraryCursor(0, [](TableCursor& cursor) {
+    cursor.Close();
+    return 0;
   });
 }
 

@@ -5,7 +5,12 @@
 // take the locks of the state they need (library/library_state.h), so that
 // a thread logging and a thread reading a table do not wait for each other.
 //
-// Lock order: the lifecycle gate, then the locks of the library state.
+// The cursor's exports, called once per row and column, skip the gate: the
+// cursor lock, which the library keeps beside the gate, guards the state for
+// them, since the state is made and ended with it held as well.
+//
+// Lock order: the lifecycle gate, then the cursor lock, then the other locks
+// of the library state.
 #pragma once
 
 #include <memory>
@@ -33,6 +38,15 @@ class Library {
     if (!state_) return failure;
     return operation(*state_);
   }
+  // Runs operation(cursor) under the cursor lock, without the gate; failure
+  // when the library is not initialised or has no database.
+  template <typename Result, typename Operation>
+  Result WithCursor(Result failure, Operation&& operation) {
+    dvr::LockGuard lock(cursorLock_);
+    LibraryState* state = StateUnderCursorLock();
+    TableCursor* cursor = state ? state->cursor() : nullptr;
+    return cursor ? operation(*cursor) : failure;
+  }
 
   // DBSetPassword: 1 when set (password not empty).
   int SetPassword(const char* password);
@@ -49,8 +63,13 @@ class Library {
  private:
   Library() = default;
   void CloseState(bool forExit);
+  // The state's pointer changes only with the gate shut and the cursor lock
+  // held, so either of them keeps it (the analysis knows only the gate).
+  LibraryState* StateUnderCursorLock() REQUIRES(cursorLock_) NO_THREAD_SAFETY_ANALYSIS { return state_.get(); }
+  void SetState(std::unique_ptr<LibraryState> state) REQUIRES(gate_) EXCLUDES(cursorLock_);
 
   LifecycleGate gate_;
+  FairLock cursorLock_ ACQUIRED_AFTER(gate_);
   std::unique_ptr<LibraryState> state_ GUARDED_BY(gate_);
   std::string password_ GUARDED_BY(gate_){DefaultPassword()};
   bool exited_ GUARDED_BY(gate_) = false;
@@ -62,6 +81,12 @@ class Library {
 template <typename Result, typename Operation>
 Result WithLibrary(Result failure, Operation&& operation) noexcept {
   return dvr::AtBoundary(failure, [&] { return Library::Instance().WithState(failure, operation); });
+}
+
+// The cursor exports' way in: operation(cursor) under the cursor lock.
+template <typename Result, typename Operation>
+Result WithLibraryCursor(Result failure, Operation&& operation) noexcept {
+  return dvr::AtBoundary(failure, [&] { return Library::Instance().WithCursor(failure, operation); });
 }
 
 template <typename Operation>

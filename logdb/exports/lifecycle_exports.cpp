@@ -2,6 +2,7 @@
 // one instance behind them.
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "dvr/ledgerly.h"
 #include "logdb/exports/export_guard.h"
@@ -30,7 +31,7 @@ int Library::Initialise(const char* folder, const char* fileName) {
   ExclusivePass pass(gate_);
   if (state_) return 1;
   if (exited_ || !folder || !fileName) return 0;
-  state_ = std::make_unique<LibraryState>(folder, fileName, password_, CompactionThresholdPercent());
+  SetState(std::make_unique<LibraryState>(folder, fileName, password_, CompactionThresholdPercent(), cursorLock_));
   if (!state_->ready()) return 0;
   // Registered after the database opened, and so after the crypto library
   // registered its own clean-up: handlers run in reverse order, so this one
@@ -52,8 +53,18 @@ void Library::CloseState(bool forExit) {
     if (state_) state_->RequestStop();
   }
   ExclusivePass pass(gate_);
-  state_.reset();
+  SetState(nullptr);
   if (forExit) exited_ = true;
+}
+
+void Library::SetState(std::unique_ptr<LibraryState> state) {
+  std::unique_ptr<LibraryState> previous;
+  {
+    dvr::LockGuard lock(cursorLock_);
+    previous = std::exchange(state_, std::move(state));
+  }
+  // Ended outside the cursor lock, which ending the state takes itself.
+  previous.reset();
 }
 
 }  // namespace ledgerly

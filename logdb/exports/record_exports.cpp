@@ -22,8 +22,6 @@ extern "C" DVR_EXPORT void DBExecuteSQL(const char* statement, int flush) {
 
 extern "C" DVR_EXPORT int DBAppendRecord(const char* tableName, const DvrRecordTimeEntry* entry) {
   if (!tableName || !entry) return 0;
-  return WithLibrary(0, [&](LibraryState& state) {
-    return ledgerly::WithCursor(state, 0,
-                                [&](TableCursor& cursor) { return ledgerly::AppendRecord(cursor, tableName, *entry); });
-  });
+  return ledgerly::WithLibraryCursor(
+      0, [&](TableCursor& cursor) { return ledgerly::AppendRecord(cursor, tableName, *entry); });
 }

@@ -6,6 +6,11 @@
 // returns as soon as its own record is durable, and a commit wakes exactly
 // the callers whose records it held.
 //
+// A new leader waits a moment (far shorter than a sync) for as many records
+// as the last batch held: the callers it released are about to log again,
+// and a batch that waits for them shares one sync among them all. A caller
+// logging alone never waits.
+//
 // Lock order: the queue's mutex is taken alone; the commit runs without it.
 #pragma once
 
@@ -44,8 +49,10 @@ class GroupCommit {
  private:
   CommitBatch commit_;
   dvr::Mutex mutex_;
+  dvr::CondVar arrived_;  // a record was handed in while a leader gathers
   std::vector<PendingRecord*> queue_ GUARDED_BY(mutex_);  // handed in, in arrival order
   bool leading_ GUARDED_BY(mutex_) = false;
+  size_t lastBatch_ GUARDED_BY(mutex_) = 1;
 };
 
 }  // namespace ledgerly

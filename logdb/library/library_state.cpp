@@ -12,17 +12,19 @@ namespace {
 
 // The numbers 1 to 128, each followed by a comma: 404 characters that every
 // flush write puts into FlushBuffer.
-std::string FlushWriteStatement() {
-  std::string text = "UPDATE FlushBuffer SET Buffer='";
+std::string FlushText() {
+  std::string text;
   for (int i = 1; i <= 128; ++i) text += std::to_string(i) + ",";
-  return text + "'";
+  return text;
 }
 
 }  // namespace
 
 LibraryState::LibraryState(std::string_view folder, std::string_view fileName, std::string_view password,
-                           int compactThresholdPercent)
-    : flushWrite_(FlushWriteStatement()), records_([this](GroupCommit::Batch batch) { CommitRecords(batch); }) {
+                           int compactThresholdPercent, FairLock& cursorLock)
+    : flushText_(FlushText()),
+      cursorLock_(cursorLock),
+      records_([this](GroupCommit::Batch batch) { CommitRecords(batch); }) {
   const std::string path = std::string(folder) + std::string(fileName);
   const std::string copyPath = std::string(folder) + std::string(kCompactionFileName);
   {
@@ -95,7 +97,12 @@ void LibraryState::ExecuteWithFlush(std::string_view statement, bool flush) {
   }
   WriteGroup group(connection_);
   connection_.Execute(statement);
-  connection_.Execute(flushWrite_);
+  WriteFlush();
+}
+
+void LibraryState::WriteFlush() {
+  const ColumnValue buffer{"Buffer", std::string_view(flushText_)};
+  connection_.UpdateEveryRow("FlushBuffer", std::span(&buffer, 1));
 }
 
 void LibraryState::CommitRecords(GroupCommit::Batch batch) {
@@ -103,27 +110,29 @@ void LibraryState::CommitRecords(GroupCommit::Batch batch) {
     dvr::LockGuard lock(writeLock_);
     // IDs first, in the order the records came; a record whose counter is
     // exhausted is refused, and nothing of it is written.
-    std::vector<std::string> inserts;
+    std::vector<RecordRow> rows(batch.size());
+    size_t taken = 0;
     std::array<bool, 5> moved{};
     for (PendingRecord* record : batch) {
       const LogCounter counter = *CounterOfKind(record->kind);
       if (const std::optional<std::int32_t> id = TakeId(CounterValue(counters_, counter))) {
-        inserts.push_back(RecordInsert(record->kind, record->entry, *id, record->now));
+        MakeRecordRow(record->kind, record->entry, *id, record->now, rows[taken++]);
         moved[static_cast<size_t>(counter)] = true;
       }
     }
-    if (inserts.empty()) return;
+    if (taken == 0) return;
     // One transaction: the rows, the counters' new values and the flush
     // write reach the disk together, with one sync. A failed insert still
     // uses up its ID.
     WriteGroup group(connection_);
-    for (const std::string& insert : inserts) connection_.Execute(insert);
+    for (size_t i = 0; i < taken; ++i) connection_.InsertRow(rows[i].table, rows[i].values);
     for (size_t i = 0; i < moved.size(); ++i) {
       if (!moved[i]) continue;
       const LogCounter counter = static_cast<LogCounter>(i);
-      connection_.Execute(CounterUpdate(counter, CounterValue(counters_, counter)));
+      const ColumnValue next{CounterColumn(counter), CounterValue(counters_, counter)};
+      connection_.UpdateEveryRow("LogID", std::span(&next, 1));
     }
-    connection_.Execute(flushWrite_);
+    WriteFlush();
   } catch (...) {
     // Out of memory: the batch is lost as a failed commit would be, and its
     // callers are released all the same.

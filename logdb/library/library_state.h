@@ -40,9 +40,11 @@ class LibraryState {
   // Opens the database at folder followed by fileName, compacting it first
   // when its free pages reach compactThresholdPercent of its pages, then
   // reads the schema version and the counters. The state exists whether or
-  // not the file opened (ready() tells).
+  // not the file opened (ready() tells). The cursor lock is the library's:
+  // it outlives the state, so that the cursor's exports can rely on it alone
+  // (exports/export_guard.h).
   LibraryState(std::string_view folder, std::string_view fileName, std::string_view password,
-               int compactThresholdPercent);
+               int compactThresholdPercent, FairLock& cursorLock);
   // Writes the counters back and closes the database.
   ~LibraryState();
   LibraryState(const LibraryState&) = delete;
@@ -62,8 +64,6 @@ class LibraryState {
   // Runs a statement, followed by the flush write when asked, as one
   // transaction.
   void ExecuteWithFlush(std::string_view statement, bool flush) EXCLUDES(writeLock_);
-  // "UPDATE FlushBuffer SET Buffer='1,2,...,128,'".
-  const std::string& flushWrite() const { return flushWrite_; }
 
   // Set when the library closes: long runs end at their next batch.
   bool stopping() const { return stopping_.load(std::memory_order_relaxed); }
@@ -74,9 +74,11 @@ class LibraryState {
   IdCounters ReadCounters() REQUIRES(cursorLock_);
   // The group commit's batch: IDs, inserts, counter updates and one flush write.
   void CommitRecords(GroupCommit::Batch batch) EXCLUDES(writeLock_);
+  // FlushBuffer's one row rewritten with the flush text.
+  void WriteFlush() REQUIRES(writeLock_);
 
-  const std::string flushWrite_;
-  FairLock cursorLock_ ACQUIRED_BEFORE(writeLock_);
+  const std::string flushText_;  // "1,2,...,128,"
+  FairLock& cursorLock_ ACQUIRED_BEFORE(writeLock_);
   FairLock writeLock_;
   // Used for writing only under the writer lock; the cursor reads through
   // connections of its own.

@@ -63,8 +63,11 @@ std::optional<DateTime> ParseCanonical(std::string_view text) {
 // Every field in range, and a day that the month has: text that names no
 // moment (30 February, hour 25) is not a date-time.
 bool NamesAMoment(const DateTime& v) {
-  return dvr::IsValidDateTime(v.year, v.month, v.day, v.hour, v.minute, v.second) != 0 &&
-         v.day <= dvr::DaysInMonth(v.year, v.month);
+  // The fields' ranges of dvr::IsValidDateTime, written out: every value a
+  // cursor reads passes here.
+  return v.year >= 0 && v.year <= 9999 && v.month >= 1 && v.month <= 12 && v.day >= 1 &&
+         v.day <= dvr::DaysInMonth(v.year, v.month) && v.hour >= 0 && v.hour <= 23 && v.minute >= 0 &&
+         v.minute <= 59 && v.second >= 0 && v.second <= 59;
 }
 
 }  // namespace

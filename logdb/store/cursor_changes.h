@@ -35,6 +35,8 @@ class CursorChanges {
 
   // Forgets everything, and gives the memory back.
   void Clear();
+  // Nothing written back yet: the rows read are as the engine gives them.
+  bool empty() const { return edited_.empty() && deleted_.empty() && added_.empty(); }
 
   // Rows of the engine's result.
   bool IsDeleted(RowIdentity row) const { return !deleted_.empty() && deleted_.contains(row); }

@@ -201,19 +201,37 @@ std::optional<RowIdentity> DbConnection::InsertRow(std::string_view table, std::
   return sqlite3_last_insert_rowid(db_.get());
 }
 
-bool DbConnection::UpdateRow(std::string_view table, RowIdentity row, std::span<const ColumnValue> values) {
-  if (!db_) return false;
-  if (values.empty()) return true;
+namespace {
+
+std::string Assignments(std::span<const ColumnValue> values) {
   std::string assignments;
   for (const ColumnValue& value : values) {
     assignments += (assignments.empty() ? "" : ", ") + QuoteName(value.column) + " = ?";
   }
-  sqlite3_stmt* statement = Reusable("UPDATE " + QuoteName(table) + " SET " + assignments + " WHERE _rowid_ = ?");
+  return assignments;
+}
+
+}  // namespace
+
+bool DbConnection::UpdateRow(std::string_view table, RowIdentity row, std::span<const ColumnValue> values) {
+  if (!db_) return false;
+  if (values.empty()) return true;
+  sqlite3_stmt* statement = Reusable("UPDATE " + QuoteName(table) + " SET " + Assignments(values) + " WHERE _rowid_ = ?");
   if (!statement) return false;
   int place = 1;
   for (const ColumnValue& value : values) BindValue(statement, place++, value.value);
   sqlite3_bind_int64(statement, place, row);
   return StepChanges(db_.get(), statement) == 1;
+}
+
+bool DbConnection::UpdateEveryRow(std::string_view table, std::span<const ColumnValue> values) {
+  if (!db_) return false;
+  if (values.empty()) return true;
+  sqlite3_stmt* statement = Reusable("UPDATE " + QuoteName(table) + " SET " + Assignments(values));
+  if (!statement) return false;
+  int place = 1;
+  for (const ColumnValue& value : values) BindValue(statement, place++, value.value);
+  return StepChanges(db_.get(), statement).has_value();
 }
 
 bool DbConnection::DeleteRow(std::string_view table, RowIdentity row) {

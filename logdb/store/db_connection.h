@@ -67,6 +67,9 @@ class DbConnection {
   std::optional<RowIdentity> InsertRow(std::string_view table, std::span<const ColumnValue> values);
   bool UpdateRow(std::string_view table, RowIdentity row, std::span<const ColumnValue> values);
   bool DeleteRow(std::string_view table, RowIdentity row);
+  // Writes the values into every row of the table (the single-row tables).
+  // False on an engine error.
+  bool UpdateEveryRow(std::string_view table, std::span<const ColumnValue> values);
   // Many rows at once: the number deleted, empty on an engine error.
   std::optional<std::int64_t> DeleteRows(std::string_view table, std::span<const RowIdentity> rows);
   // Adds by to the integer column of the rows in range whose value lies

@@ -137,6 +137,7 @@ void DbCursor::CloseResult() {
   open_ = false;
   table_.clear();
   std::vector<Column>().swap(columns_);
+  lookUps_.fill({});
   engineRows_ = 0;
   place_ = Place::kEnd;
   engineIndex_ = -1;
@@ -167,7 +168,7 @@ void DbCursor::RestartEngine() {
 }
 
 bool DbCursor::EngineRowShown() const {
-  if (!firstColumn_) return true;
+  if (!firstColumn_ || changes_.empty()) return true;
   const RowIdentity row = sqlite3_column_int64(rows_.get(), 0);
   return !changes_.IsDeleted(row) && !changes_.IsAdded(row);
 }
@@ -247,39 +248,51 @@ std::optional<RowIdentity> DbCursor::CurrentRow() const {
 
 bool DbCursor::OnLiveRow() const {
   if (!IsOpen()) return false;
-  if (place_ == Place::kEngineRow) return !firstColumn_ || !changes_.IsDeleted(sqlite3_column_int64(rows_.get(), 0));
+  if (place_ == Place::kEngineRow) {
+    return !firstColumn_ || changes_.empty() || !changes_.IsDeleted(sqlite3_column_int64(rows_.get(), 0));
+  }
   if (place_ == Place::kAddedRow) return !changes_.added()[addedIndex_].deleted;
   return false;
 }
 
 std::optional<size_t> DbCursor::ColumnIndex(std::string_view column) const {
+  // A caller reading row after row asks for the same names again and again:
+  // the last answers are kept, by the name's text.
+  LookUp& remembered = lookUps_[(reinterpret_cast<std::uintptr_t>(column.data()) >> 3) % lookUps_.size()];
+  if (remembered.text == column.data() && remembered.index < columns_.size() &&
+      columns_[remembered.index].name == column) {
+    return remembered.index;
+  }
+  std::optional<size_t> found;
   // Callers mostly spell a name as the schema does: look for that first.
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    if (columns_[i].name == column) return i;
+  for (size_t i = 0; i < columns_.size() && !found; ++i) {
+    if (columns_[i].name == column) found = i;
   }
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    if (dvr::EqualsIgnoringCase(columns_[i].name, column)) return i;
+  for (size_t i = 0; i < columns_.size() && !found; ++i) {
+    if (dvr::EqualsIgnoringCase(columns_[i].name, column)) found = i;
   }
-  return std::nullopt;
+  if (found) remembered = {column.data(), *found};
+  return found;
 }
 
 DbValue DbCursor::ReadEngineValue(size_t column) const {
-  sqlite3_stmt* statement = rows_.get();
-  const int index = static_cast<int>(column) + firstColumn_;
+  // One look-up of the column, then the value's own accessors: the cursor
+  // reads every value of every row it is asked for.
+  sqlite3_value* value = sqlite3_column_value(rows_.get(), static_cast<int>(column) + firstColumn_);
   const Column& info = columns_[column];
-  switch (sqlite3_column_type(statement, index)) {
+  switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
       return std::monostate{};
     case SQLITE_INTEGER: {
-      const std::int64_t value = sqlite3_column_int64(statement, index);
-      if (info.type == ColumnType::kBoolean) return value != 0;
-      return value;
+      const std::int64_t number = sqlite3_value_int64(value);
+      if (info.type == ColumnType::kBoolean) return number != 0;
+      return number;
     }
     case SQLITE_FLOAT:
-      return sqlite3_column_double(statement, index);
+      return sqlite3_value_double(value);
     default: {
-      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
-      const std::string_view text(bytes ? bytes : "", sqlite3_column_bytes(statement, index));
+      const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      const std::string_view text(bytes ? bytes : "", sqlite3_value_bytes(value));
       if (info.type == ColumnType::kDateTime) {
         if (std::optional<DateTime> value = ParseDateTimeText(text)) return *value;
       } else if (info.dateTimeExpression) {
@@ -295,7 +308,7 @@ std::optional<DbValue> DbCursor::GetValue(std::string_view column) const {
   std::optional<size_t> index = ColumnIndex(column);
   if (!index) return std::nullopt;
   if (place_ == Place::kAddedRow) return View(changes_.added()[addedIndex_].values[*index]);
-  if (firstColumn_) {
+  if (firstColumn_ && !changes_.empty()) {
     if (const HeldValue* edited = changes_.Edited(sqlite3_column_int64(rows_.get(), 0), *index)) return View(*edited);
   }
   return ReadEngineValue(*index);

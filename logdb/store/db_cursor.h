@@ -17,6 +17,7 @@
 // as every write-back does.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -146,6 +147,12 @@ class DbCursor {
   bool StoreAddedRow();
   bool StoreEditedRow();
 
+  // A column name asked for lately: where its text was, and its index.
+  struct LookUp {
+    const char* text = nullptr;
+    size_t index = 0;
+  };
+
   DbConnection& connection_;
   DatabaseHandle reader_;  // opened at the first snapshot, kept until destroyed
   std::string query_;
@@ -158,6 +165,7 @@ class DbCursor {
   int firstColumn_ = 0;    // 1 when column 0 of rows_ is the row identity
   std::string table_;      // the table rows are written back to; empty: read only
   std::vector<Column> columns_;
+  mutable std::array<LookUp, 8> lookUps_{};
   std::int64_t engineRows_ = 0;  // counted at the open
   Place place_ = Place::kEnd;
   std::int64_t engineIndex_ = -1;  // of the current row among the engine's rows
