@@ -2,7 +2,7 @@
 // 3M-row table (DBOpenTable("SELECT * FROM RECORDLOG"), four columns of every
 // row, DBCloseTable): the main thread logs one record after another for as
 // long as the reader runs, and reports its longest call and its median,
-// beside the same records logged with no reader.
+// beside records logged for as long with no reader.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -35,10 +35,11 @@ void ReadWholeTable() {
   DBCloseTable();
 }
 
-// Logs until done is set (or count records when count > 0); the time of each call, in ms.
-std::vector<double> LogRecords(const std::atomic<bool>& done, size_t count) {
+// Logs until done is set or the time is up; the time of each call, in ms.
+std::vector<double> LogRecords(const std::atomic<bool>& done, std::chrono::seconds longest) {
   std::vector<double> calls;
-  while (count ? calls.size() < count : !done.load()) {
+  const auto end = Clock::now() + longest;
+  while (!done.load() && Clock::now() < end) {
     const auto start = Clock::now();
     DBAddRecord(DVR_LOG_LOGIN, "10.0.0.5");
     calls.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -64,7 +65,7 @@ void BM_LoggingBesideAReader(benchmark::State& state) {
       ReadWholeTable();
       done.store(true);
     });
-    std::vector<double> these = LogRecords(done, 0);
+    std::vector<double> these = LogRecords(done, std::chrono::seconds(600));
     reader.join();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     calls.insert(calls.end(), these.begin(), these.end());
@@ -80,7 +81,7 @@ void BM_LoggingAlone(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     const std::atomic<bool> done{false};
-    std::vector<double> these = LogRecords(done, 500);
+    std::vector<double> these = LogRecords(done, std::chrono::seconds(4));
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     calls.insert(calls.end(), these.begin(), these.end());
   }

@@ -105,7 +105,15 @@ TableCopy::~TableCopy() {
 
 void TableCopy::Refresh() const {
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(folder_ + kDatabaseName + suffix);
-  fs::copy_file(pristine_, folder_ + kDatabaseName);
+  const std::string copy = folder_ + kDatabaseName;
+  fs::copy_file(pristine_, copy);
+  // On the disk before the benchmark begins: the flush of hundreds of
+  // megabytes must not land in the first syncs that a benchmark times.
+  const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
 }
 
 }  // namespace ledgerly::bench

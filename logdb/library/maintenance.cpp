@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "logdb/library/maintenance_batch.h"
 #include "logdb/library/recording_check.h"
 #include "logdb/library/renumbering.h"
 #include "logdb/sql/date_time_text.h"
 
 namespace ledgerly {
 namespace {
-
-constexpr size_t kBatchRows = 4096;
 
 // Leaves the newest kEventLogLimit rows (highest IDs) of LOG: the rows below
 // the ID of the oldest row kept go, a batch at a time.
@@ -32,20 +31,32 @@ void TrimEventLog(LibraryState& state, TableCursor& cursor) REQUIRES(state.curso
 
   const std::string_view columns[] = {"ID"};
   if (!cursor.OpenRowScan("log", columns, "ID < " + std::to_string(*oldestKept))) return;
-  std::vector<RowIdentity> rows;
-  auto flush = [&] {
-    if (rows.empty()) return;
-    dvr::LockGuard lock(state.writeLock());
-    state.connection().DeleteRows("log", rows);
-    rows.clear();
-  };
+  MaintenanceBatch batch(state, "log");
   for (; !cursor.IsAtEnd() && !state.stopping(); cursor.MoveNext()) {
-    if (const std::optional<RowIdentity> row = cursor.CurrentRow()) rows.push_back(*row);
-    if (rows.size() >= kBatchRows) flush();
+    if (const std::optional<RowIdentity> row = cursor.CurrentRow()) batch.Delete(*row);
   }
-  flush();
+  batch.Flush();
   cursor.Close();
 }
+
+}  // namespace
+
+namespace {
+
+// The batches of the run on the disk before it returns.
+class SyncAtEnd {
+ public:
+  explicit SyncAtEnd(LibraryState& state) : state_(state) {}
+  ~SyncAtEnd() {
+    dvr::LockGuard lock(state_.writeLock());
+    state_.connection().SyncLog();
+  }
+  SyncAtEnd(const SyncAtEnd&) = delete;
+  SyncAtEnd& operator=(const SyncAtEnd&) = delete;
+
+ private:
+  LibraryState& state_;
+};
 
 }  // namespace
 
@@ -54,15 +65,21 @@ int Rearrange(LibraryState& state, bool full, const SYSTEMTIME& now) {
   TableCursor* cursor = state.cursor();
   if (!cursor) return 0;
   cursor->Close();
+  const SyncAtEnd sync(state);
 
   TrimEventLog(state, *cursor);
   Renumber(state, *cursor, "log", LogCounter::kEvent);
-  if (full) Renumber(state, *cursor, "recordlog", LogCounter::kRecord);
+  if (full) {
+    // The file check comes after the renumbering in effect: it sees each row
+    // as the renumbering read it, and the places it hands out count the rows
+    // the check then deletes (the gaps close at the next run).
+    RecordingFileCheck check;
+    Renumber(state, *cursor, "recordlog", LogCounter::kRecord, &check);
+  }
   Renumber(state, *cursor, "addressbook", LogCounter::kAddressBook);
   if (!full) return 0;
   Renumber(state, *cursor, "downloadlog", LogCounter::kDownload);
   Renumber(state, *cursor, "MissObjlog", LogCounter::kMissObject);
-  CheckRecordingFiles(state, *cursor);
   if (state.stopping()) return 0;
   std::string update = "UPDATE ArrangeTime SET LastArrangeTime=#";
   update += StatementDateTime(now);

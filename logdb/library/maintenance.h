@@ -1,9 +1,10 @@
 // The maintenance run: the event log is trimmed to its newest rows, the logs
 // are renumbered without gaps, and in a full run every recording row is
 // checked against its file on disk. The run streams: it reads each table from
-// a snapshot as it goes and writes in batches of their own transactions, so
-// that its memory does not grow with the tables and the other exports get
-// their turns between its batches (the cursor's excepted: the run uses it).
+// a snapshot as it goes and writes in batches of their own transactions
+// (maintenance_batch.h), so that its memory does not grow with the tables and
+// the other exports get their turns between its batches (the cursor's
+// excepted: the run uses it).
 #pragma once
 
 #include "dvr/types.h"

@@ -2,22 +2,25 @@
 #include "logdb/library/recording_check.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
-#include <string>
-#include <vector>
+#include <span>
+#include <thread>
+#include <utility>
 
 #include "common/calendar.h"
-#include "common/date_time.h"
 #include "common/recorded_paths.h"
 
 namespace ledgerly {
 namespace {
 
-constexpr size_t kBatchRows = 4096;
+constexpr size_t kWindowRows = 4096;
+// Threads that look at the files of a window: the file system answers
+// several at once, and most of a check's time is spent on its answers.
+constexpr size_t kLookingThreads = 8;
 
 // The file's creation time in local time; its last change where the file
 // system keeps no creation time. Read through the open file, as a recording
@@ -35,83 +38,100 @@ std::optional<SYSTEMTIME> CreationLocalTime(const std::string& path) {
   return dvr::SystemTimeFromTm(local);
 }
 
-// The row changes of a batch, written in one transaction.
-class CheckWriter {
+// Asks for a file's status relative to its folder, which stays open while
+// the files asked for lie in it (the recordings of a folder follow each
+// other): the file system then walks one name instead of the whole path.
+class FolderCache {
  public:
-  explicit CheckWriter(LibraryState& state) : state_(state) {}
+  FolderCache() = default;
+  FolderCache(const FolderCache&) = delete;
+  FolderCache& operator=(const FolderCache&) = delete;
+  ~FolderCache() { CloseFolder(); }
 
-  void Delete(RowIdentity row) {
-    deletions_.push_back(row);
-    FlushWhenFull();
-  }
-  void SetStart(RowIdentity row, const DateTime& start) {
-    starts_.push_back({row, start});
-    FlushWhenFull();
-  }
-
-  void Flush() EXCLUDES(state_.writeLock()) {
-    if (deletions_.empty() && starts_.empty()) return;
-    {
-      dvr::LockGuard lock(state_.writeLock());
-      DbConnection& connection = state_.connection();
-      WriteGroup group(connection);
-      connection.DeleteRows(kTable, deletions_);
-      for (const auto& [row, start] : starts_) {
-        const ColumnValue value{"StartTime", start};
-        connection.UpdateRow(kTable, row, std::span(&value, 1));
-      }
+  bool StatusOf(const std::string& path, struct stat& info) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == path.size()) return ::stat(path.c_str(), &info) == 0;
+    const std::string_view folder(path.data(), slash + 1);
+    if (folder != folder_) {
+      CloseFolder();
+      folder_ = folder;
+      fd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
-    deletions_.clear();
-    starts_.clear();
+    if (fd_ < 0) return ::stat(path.c_str(), &info) == 0;
+    return ::fstatat(fd_, path.c_str() + slash + 1, &info, 0) == 0;
   }
 
  private:
-  static constexpr std::string_view kTable = "recordlog";
-  void FlushWhenFull() {
-    if (deletions_.size() + starts_.size() >= kBatchRows) Flush();
+  void CloseFolder() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    folder_.clear();
   }
 
-  LibraryState& state_;
-  std::vector<RowIdentity> deletions_;
-  std::vector<std::pair<RowIdentity, DateTime>> starts_;
+  std::string folder_;  // with its trailing '/'
+  int fd_ = -1;
 };
+
+template <class Recordings>
+void LookAt(Recordings recordings) {
+  FolderCache folders;
+  for (auto& recording : recordings) {
+    recording.found = !recording.path.empty() && folders.StatusOf(recording.path, recording.status);
+  }
+}
 
 }  // namespace
 
-void CheckRecordingFiles(LibraryState& state, TableCursor& cursor) {
-  const std::string_view columns[] = {"StartTime", "FileUrl"};
-  if (!cursor.OpenRowScan("recordlog", columns, "")) return;
-  CheckWriter writer(state);
-  for (; !cursor.IsAtEnd() && !state.stopping(); cursor.MoveNext()) {
-    const std::optional<RowIdentity> row = cursor.CurrentRow();
-    if (!row) continue;
-    SYSTEMTIME start{};
-    if (const std::optional<DbValue> value = cursor.GetValue("StartTime")) {
-      if (const DateTime* time = std::get_if<DateTime>(&*value)) start = ToSystemTime(*time);
-    }
-    std::string path;
-    if (const std::optional<DbValue> value = cursor.GetValue("FileUrl")) {
-      if (const std::string_view* text = std::get_if<std::string_view>(&*value)) path = *text;
-    }
+RecordingFileCheck::RecordingFileCheck() : gathering_(kWindowRows), lookedAt_(kWindowRows) {}
 
-    // The one question to the file system for every row: is it a file, and
-    // of what size.
-    struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      writer.Delete(*row);
-    } else if (info.st_size < static_cast<off_t>(kSmallestRecording)) {
-      ::unlink(path.c_str());
+RecordingFileCheck::~RecordingFileCheck() = default;  // the lookers are joined
+
+void RecordingFileCheck::Visit(TableCursor& cursor, RowIdentity row, MaintenanceBatch& batch) {
+  Recording& recording = gathering_[gathered_++];
+  recording.row = row;
+  const std::optional<DbValue> start = cursor.GetValue("StartTime");
+  recording.validStart = start && std::holds_alternative<DateTime>(*start);
+  const std::optional<DbValue> path = cursor.GetValue("FileUrl");
+  const std::string_view* text = path ? std::get_if<std::string_view>(&*path) : nullptr;
+  recording.path.assign(text ? *text : std::string_view());
+  if (gathered_ == kWindowRows) LookAtWindow(batch);
+}
+
+void RecordingFileCheck::Finish(MaintenanceBatch& batch) {
+  LookAtWindow(batch);
+  Decide(batch);
+}
+
+void RecordingFileCheck::LookAtWindow(MaintenanceBatch& batch) {
+  Decide(batch);
+  lookedAt_.swap(gathering_);
+  lookedAtCount_ = std::exchange(gathered_, 0);
+  // Each thread looks at a run of neighbouring rows, whose files mostly share
+  // a folder.
+  const std::span<Recording> all(lookedAt_.data(), lookedAtCount_);
+  const size_t slice = (all.size() + kLookingThreads - 1) / kLookingThreads;
+  for (size_t first = 0; first < all.size(); first += slice) {
+    lookers_.emplace_back([part = all.subspan(first, std::min(slice, all.size() - first))] { LookAt(part); });
+  }
+}
+
+void RecordingFileCheck::Decide(MaintenanceBatch& batch) {
+  lookers_.clear();  // joins them
+  for (const Recording& recording : std::span(lookedAt_.data(), lookedAtCount_)) {
+    if (!recording.found || !S_ISREG(recording.status.st_mode)) {
+      batch.Delete(recording.row);
+    } else if (recording.status.st_size < static_cast<off_t>(kSmallestRecording)) {
+      ::unlink(recording.path.c_str());
       // The index path whole, never cut to a buffer (a cut one could name another file).
-      ::unlink(dvr::WithExtension(path, ".idx").c_str());
-      writer.Delete(*row);
-    } else if (!dvr::IsValidSystemTime(start)) {
-      if (std::optional<SYSTEMTIME> created = CreationLocalTime(path)) {
-        if (std::optional<DateTime> time = FromSystemTime(*created)) writer.SetStart(*row, *time);
+      ::unlink(dvr::WithExtension(recording.path, ".idx").c_str());
+      batch.Delete(recording.row);
+    } else if (!recording.validStart) {
+      if (std::optional<SYSTEMTIME> created = CreationLocalTime(recording.path)) {
+        if (std::optional<DateTime> time = FromSystemTime(*created)) batch.SetStart(recording.row, *time);
       }
     }
   }
-  writer.Flush();
-  cursor.Close();
+  lookedAtCount_ = 0;
 }
 
 }  // namespace ledgerly

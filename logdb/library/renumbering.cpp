@@ -1,25 +1,16 @@
-// Renumbering a log in batches, in storage order where its IDs already
-// ascend there (the usual case: rows are logged in ID order) and in ID
-// order otherwise.
-//
-// Where IDs ascend in storage order, a row's new ID is its place in that
-// order, and the rows between two gaps all move down by the same amount:
-// each such run is one update of a range of rows. Otherwise the rows are read
-// again in ID order, from the same snapshot, and each is given its place.
+// Renumbering a log in batches, in storage order where its IDs ascend there
+// and in ID order otherwise.
 #include "logdb/library/renumbering.h"
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "logdb/sql/sql_literals.h"
 
 namespace ledgerly {
 namespace {
-
-// Rows written per transaction: small enough that a record logged meanwhile
-// waits a few milliseconds at most.
-constexpr std::int64_t kBatchRows = 4096;
 
 // The ID of the current row as a 32-bit integer; empty for any other value.
 std::optional<std::int64_t> IntegerId(TableCursor& cursor) {
@@ -29,175 +20,74 @@ std::optional<std::int64_t> IntegerId(TableCursor& cursor) {
   return *id;
 }
 
-// Runs of consecutive rows (in storage order) that move by the same amount,
-// written as one range update each, a batch at a time.
-class RunWriter {
- public:
-  RunWriter(LibraryState& state, std::string_view table) : state_(state), table_(table) {}
-
-  void Add(RowIdentity row, std::int64_t id, std::int64_t by) {
-    if (failed_) return;
-    if (!runs_.empty() && next_ && runs_.back().by == by && runs_.back().rows < kBatchRows) {
-      Run& run = runs_.back();
-      run.range.last = row;
-      run.high = id;
-      ++run.rows;
-    } else {
-      runs_.push_back({{row, row}, id, id, by, 1});
-    }
-    next_ = true;
-    if (++pendingRows_ >= kBatchRows) Flush();
-  }
-  // The next row added does not follow the last one.
-  void Break() { next_ = false; }
-
-  void Flush() EXCLUDES(state_.writeLock()) {
-    if (runs_.empty() || failed_) return;
-    {
-      dvr::LockGuard lock(state_.writeLock());
-      WriteGroup group(state_.connection());
-      for (const Run& run : runs_) {
-        const std::optional<std::int64_t> moved =
-            state_.connection().ShiftColumn(table_, "ID", run.range, run.low, run.high, run.by);
-        if (moved != run.rows) {
-          failed_ = true;
-          break;
-        }
-        lastMoved_ = run.range.last;
-      }
-    }
-    runs_.clear();
-    pendingRows_ = 0;
-    next_ = false;
-  }
-
-  bool failed() const { return failed_; }
-  // The last row in storage order that a written run moved.
-  std::optional<RowIdentity> lastMoved() const { return lastMoved_; }
-
- private:
-  struct Run {
-    RowRange range;
-    std::int64_t low;   // the first and last ID of the run, before the move
-    std::int64_t high;
-    std::int64_t by;
-    std::int64_t rows;
-  };
-
-  LibraryState& state_;
-  std::string table_;
-  std::vector<Run> runs_;
-  std::int64_t pendingRows_ = 0;
-  bool next_ = false;
-  bool failed_ = false;
-  std::optional<RowIdentity> lastMoved_;
-};
-
-// New IDs row by row, a batch at a time.
-class IdWriter {
- public:
-  IdWriter(LibraryState& state, std::string_view table) : state_(state), table_(table) {}
-
-  void Add(RowIdentity row, std::int64_t id) {
-    if (failed_) return;
-    rows_.push_back({row, id});
-    if (static_cast<std::int64_t>(rows_.size()) >= kBatchRows) Flush();
-  }
-
-  void Flush() EXCLUDES(state_.writeLock()) {
-    if (rows_.empty() || failed_) return;
-    {
-      dvr::LockGuard lock(state_.writeLock());
-      WriteGroup group(state_.connection());
-      for (const auto& [row, id] : rows_) {
-        const ColumnValue value{"ID", id};
-        if (!state_.connection().UpdateRow(table_, row, std::span(&value, 1))) {
-          failed_ = true;
-          break;
-        }
-      }
-    }
-    rows_.clear();
-  }
-
-  bool failed() const { return failed_; }
-
- private:
-  LibraryState& state_;
-  std::string table_;
-  std::vector<std::pair<RowIdentity, std::int64_t>> rows_;
-  bool failed_ = false;
-};
-
 struct Outcome {
   bool opened = false;
   std::int64_t rows = 0;
+  bool inOrder = true;       // the IDs ascend in storage order
   bool failed = false;
   std::int64_t highest = 0;  // the highest ID that is a 32-bit integer
+  std::optional<RowIdentity> lastShifted;
 };
 
-// Storage order: gives every row its place when the IDs ascend, and in any
-// case reads the whole table for its highest ID. Sets inOrder to whether
-// they ascended; when they did not, runs written before that was seen end at
-// lastMoved.
-Outcome RenumberInStorageOrder(LibraryState& state, TableCursor& cursor, std::string_view table, bool& inOrder,
-                               std::optional<RowIdentity>& lastMoved) {
+// Storage order: gives every row its place while the IDs ascend, runs the
+// check on every row, and reads the whole table for its highest ID.
+Outcome PassInStorageOrder(LibraryState& state, TableCursor& cursor, std::string_view table, RowCheck* check) {
   Outcome outcome;
-  const std::string_view columns[] = {"ID"};
+  std::vector<std::string_view> columns{"ID"};
+  if (check) columns.insert(columns.end(), check->columns().begin(), check->columns().end());
   if (!cursor.OpenRowScan(table, columns, "")) return outcome;
   outcome.opened = true;
-  RunWriter writer(state, table);
+  MaintenanceBatch batch(state, table);
   std::optional<std::int64_t> previous;
-  inOrder = true;
   for (; !cursor.IsAtEnd() && !state.stopping(); cursor.MoveNext()) {
     ++outcome.rows;
+    const std::optional<RowIdentity> row = cursor.CurrentRow();
+    if (!row) continue;
     const std::optional<std::int64_t> id = IntegerId(cursor);
     if (id) outcome.highest = std::max(outcome.highest, *id);
-    if (!inOrder) continue;
-    if (!id || (previous && *id <= *previous)) {
-      inOrder = false;
-      continue;
+    if (outcome.inOrder && (!id || (previous && *id <= *previous))) outcome.inOrder = false;
+    if (outcome.inOrder) {
+      previous = id;
+      if (*id == outcome.rows) {
+        batch.BreakRun();
+      } else {
+        batch.Shift(*row, *id, outcome.rows - *id);
+      }
     }
-    previous = id;
-    if (*id == outcome.rows) {
-      writer.Break();
-    } else if (const std::optional<RowIdentity> row = cursor.CurrentRow()) {
-      writer.Add(*row, *id, outcome.rows - *id);
-    }
+    if (check) check->Visit(cursor, *row, batch);
   }
-  if (inOrder) writer.Flush();
-  outcome.failed = writer.failed() || state.stopping();
-  lastMoved = writer.lastMoved();
+  if (check) check->Finish(batch);
+  batch.Flush();
+  outcome.failed = batch.renumberFailed() || state.stopping();
+  outcome.lastShifted = batch.lastShifted();
   cursor.Close();
   return outcome;
 }
 
-// ID order, on the snapshot the storage-order pass read: rows that pass moved
-// are written again whatever their place.
-Outcome RenumberInIdOrder(LibraryState& state, TableCursor& cursor, std::string_view table,
-                          std::optional<RowIdentity> lastMoved, Outcome outcome) {
+// ID order, on the snapshot the storage-order pass read: rows that pass
+// moved are written again whatever their place.
+void PassInIdOrder(LibraryState& state, TableCursor& cursor, std::string_view table, Outcome& outcome) {
   if (!cursor.Open("SELECT ID FROM " + QuoteName(table) + " ORDER BY ID")) {
     outcome.failed = true;
-    return outcome;
+    return;
   }
-  IdWriter writer(state, table);
+  MaintenanceBatch batch(state, table);
   std::int64_t place = 0;
-  for (; !cursor.IsAtEnd() && !writer.failed() && !state.stopping(); cursor.MoveNext()) {
+  for (; !cursor.IsAtEnd() && !batch.renumberFailed() && !state.stopping(); cursor.MoveNext()) {
     ++place;
     std::int32_t id = 0;
     cursor.GetInteger("ID", id);  // a value that is not a 32-bit integer counts as 0
     const std::optional<RowIdentity> row = cursor.CurrentRow();
-    if (row && (id != place || (lastMoved && *row <= *lastMoved))) writer.Add(*row, place);
+    if (row && (id != place || (outcome.lastShifted && *row <= *outcome.lastShifted))) batch.SetId(*row, place);
   }
-  writer.Flush();
-  outcome.failed = writer.failed() || state.stopping();
+  batch.Flush();
+  outcome.failed = batch.renumberFailed() || state.stopping();
   cursor.Close();
-  return outcome;
 }
 
 }  // namespace
 
-void Renumber(LibraryState& state, TableCursor& cursor, std::string_view table, LogCounter counter) {
+void Renumber(LibraryState& state, TableCursor& cursor, std::string_view table, LogCounter counter, RowCheck* check) {
   // Rows logged while the run goes on are not renumbered: their IDs must lie
   // above every place the run hands out, which the table's row count bounds.
   std::int64_t bumped = 0;
@@ -211,10 +101,8 @@ void Renumber(LibraryState& state, TableCursor& cursor, std::string_view table, 
   }
 
   cursor.HoldSnapshot(true);
-  bool inOrder = true;
-  std::optional<RowIdentity> lastMoved;
-  Outcome outcome = RenumberInStorageOrder(state, cursor, table, inOrder, lastMoved);
-  if (outcome.opened && !inOrder && !outcome.failed) outcome = RenumberInIdOrder(state, cursor, table, lastMoved, outcome);
+  Outcome outcome = PassInStorageOrder(state, cursor, table, check);
+  if (outcome.opened && !outcome.inOrder && !outcome.failed) PassInIdOrder(state, cursor, table, outcome);
   cursor.HoldSnapshot(false);
 
   std::int64_t next = 1;

@@ -2,6 +2,9 @@
 // statements.
 #include "logdb/store/db_connection.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "logdb/sql/like_pattern.h"
 #include "logdb/sql/sql_literals.h"
 #include "logdb/store/compaction_claim.h"
@@ -100,9 +103,20 @@ bool DbConnection::Open(const std::string& path, std::string_view password) {
   return false;
 }
 
+int DbConnection::AfterCommit(void* connection, sqlite3* db, const char* schema, int frames) {
+  // The engine's own rule (a passive checkpoint once the log holds this many
+  // frames), but never while a reader's snapshot holds the log back.
+  constexpr int kCheckpointFrames = 1000;
+  if (frames >= kCheckpointFrames && static_cast<DbConnection*>(connection)->openSnapshots_.load() == 0) {
+    sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+  return SQLITE_OK;
+}
+
 bool DbConnection::OpenWithKey() {
   DatabaseHandle db = OpenDatabaseFile(path_, *key_, OpenMode::kExisting);
   if (!db || !RegisterDialectFunctions(db.get())) return false;
+  sqlite3_wal_hook(db.get(), &DbConnection::AfterCommit, this);
   db_ = std::move(db);
   ReadCatalog();
   return true;
@@ -214,14 +228,20 @@ std::string Assignments(std::span<const ColumnValue> values) {
 }  // namespace
 
 bool DbConnection::UpdateRow(std::string_view table, RowIdentity row, std::span<const ColumnValue> values) {
-  if (!db_) return false;
-  if (values.empty()) return true;
+  if (values.empty()) return db_ != nullptr;
+  return UpdateRowIfThere(table, row, values) == 1;
+}
+
+std::optional<std::int64_t> DbConnection::UpdateRowIfThere(std::string_view table, RowIdentity row,
+                                                           std::span<const ColumnValue> values) {
+  if (!db_) return std::nullopt;
+  if (values.empty()) return 0;
   sqlite3_stmt* statement = Reusable("UPDATE " + QuoteName(table) + " SET " + Assignments(values) + " WHERE _rowid_ = ?");
-  if (!statement) return false;
+  if (!statement) return std::nullopt;
   int place = 1;
   for (const ColumnValue& value : values) BindValue(statement, place++, value.value);
   sqlite3_bind_int64(statement, place, row);
-  return StepChanges(db_.get(), statement) == 1;
+  return StepChanges(db_.get(), statement);
 }
 
 bool DbConnection::UpdateEveryRow(std::string_view table, std::span<const ColumnValue> values) {
@@ -327,14 +347,31 @@ void DbConnection::ReadCatalog() {
   catalog_ = std::move(catalog);
 }
 
-DbConnection::GroupKind DbConnection::BeginWriteGroup() {
+DbConnection::GroupKind DbConnection::BeginWriteGroup(Durability durability) {
   if (writeGroupDepth_++ > 0 || !db_) return GroupKind::kNone;
   // Outside a host transaction a plain transaction does it; it takes the
   // write lock at once. Inside one, a savepoint nests in it.
   if (sqlite3_get_autocommit(db_.get())) {
-    return RunEngineSql(db_.get(), "BEGIN IMMEDIATE") ? GroupKind::kTransaction : GroupKind::kNone;
+    // A deferred commit writes the log without waiting for the disk; the
+    // next full sync of the log (any record's commit, SyncLog) covers it,
+    // and until then a crash loses it whole or keeps it whole.
+    const bool deferred = durability == Durability::kDeferred && RunEngineSql(db_.get(), "PRAGMA synchronous = NORMAL");
+    if (RunEngineSql(db_.get(), "BEGIN IMMEDIATE")) {
+      return deferred ? GroupKind::kDeferredTransaction : GroupKind::kTransaction;
+    }
+    if (deferred) RunEngineSql(db_.get(), "PRAGMA synchronous = FULL");
+    return GroupKind::kNone;
   }
   return RunEngineSql(db_.get(), "SAVEPOINT write_group") ? GroupKind::kSavepoint : GroupKind::kNone;
+}
+
+bool DbConnection::SyncLog() {
+  if (!db_) return false;
+  const int fd = ::open((path_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // no log: every commit went into the file itself
+  const bool synced = ::fdatasync(fd) == 0;
+  ::close(fd);
+  return synced;
 }
 
 void DbConnection::EndWriteGroup(GroupKind kind) {
@@ -342,8 +379,9 @@ void DbConnection::EndWriteGroup(GroupKind kind) {
   if (kind == GroupKind::kNone || !db_) return;
   // A commit that fails (the disk is full, say) drops the group, so that the
   // connection is not left inside a transaction nobody ends.
-  if (kind == GroupKind::kTransaction) {
+  if (kind == GroupKind::kTransaction || kind == GroupKind::kDeferredTransaction) {
     if (!RunEngineSql(db_.get(), "COMMIT")) RunEngineSql(db_.get(), "ROLLBACK");
+    if (kind == GroupKind::kDeferredTransaction) RunEngineSql(db_.get(), "PRAGMA synchronous = FULL");
   } else if (!RunEngineSql(db_.get(), "RELEASE write_group")) {
     RunEngineSql(db_.get(), "ROLLBACK TO write_group");
     RunEngineSql(db_.get(), "RELEASE write_group");

@@ -12,6 +12,7 @@
 // stand behind the same classes without the library knowing.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +29,11 @@
 #include "logdb/store/sqlite_handles.h"
 
 namespace ledgerly {
+
+// When a write group's changes must be on the disk: at its commit (records,
+// statements), or by the next sync of the log (a maintenance run's batches,
+// which it makes durable once at its end with SyncLog).
+enum class Durability { kAtCommit, kDeferred };
 
 class DbConnection {
  public:
@@ -61,11 +67,17 @@ class DbConnection {
   // A host transaction is open: what is written now reaches the file only at
   // its commit, and only this connection sees it until then.
   bool InHostTransaction() const;
+  // Makes every commit so far durable, those of deferred write groups too.
+  bool SyncLog();
 
   // Single rows by identity. False on an engine error, and when no row (or
   // more than one) was changed.
   std::optional<RowIdentity> InsertRow(std::string_view table, std::span<const ColumnValue> values);
   bool UpdateRow(std::string_view table, RowIdentity row, std::span<const ColumnValue> values);
+  // The same for a row that may be gone: the number of rows written (0 or
+  // 1), empty on an engine error.
+  std::optional<std::int64_t> UpdateRowIfThere(std::string_view table, RowIdentity row,
+                                               std::span<const ColumnValue> values);
   bool DeleteRow(std::string_view table, RowIdentity row);
   // Writes the values into every row of the table (the single-row tables).
   // False on an engine error.
@@ -89,8 +101,8 @@ class DbConnection {
  private:
   friend class WriteGroup;
   friend class DbCursor;
-  enum class GroupKind { kNone, kTransaction, kSavepoint };
-  GroupKind BeginWriteGroup();
+  enum class GroupKind { kNone, kTransaction, kDeferredTransaction, kSavepoint };
+  GroupKind BeginWriteGroup(Durability durability);
   void EndWriteGroup(GroupKind kind);
   bool OpenWithKey();
   void ReadCatalog();
@@ -101,6 +113,13 @@ class DbConnection {
   // file for reading (null when it does not open).
   sqlite3* native() const { return db_.get(); }
   DatabaseHandle OpenReader() const;
+  // A reader's snapshot holds frames of the write-ahead log that no
+  // checkpoint may pass. While one is open the writer leaves checkpoints
+  // alone, and the reader, once done, checkpoints the backlog itself: so that
+  // no logging call ever copies what piled up behind a long read.
+  void SnapshotBegins() { openSnapshots_.fetch_add(1); }
+  void SnapshotEnds() { openSnapshots_.fetch_sub(1); }
+  static int AfterCommit(void* connection, sqlite3* db, const char* schema, int frames);
 
   std::string path_;
   std::optional<DatabaseKey> key_;  // what every connection to the file is opened with
@@ -108,6 +127,7 @@ class DbConnection {
   // Declared after db_ so that its statements are finalised before the close.
   std::map<std::string, StatementHandle, std::less<>> reusable_;
   int writeGroupDepth_ = 0;
+  std::atomic<int> openSnapshots_{0};
   // Read by readers translating their queries while the writer may change
   // the schema: the catalog is replaced whole, never changed in place.
   mutable dvr::Mutex catalogMutex_;
@@ -119,7 +139,8 @@ class DbConnection {
 // of the outer one; inside a host transaction it becomes part of that.
 class WriteGroup {
  public:
-  explicit WriteGroup(DbConnection& connection) : connection_(connection), kind_(connection.BeginWriteGroup()) {}
+  explicit WriteGroup(DbConnection& connection, Durability durability = Durability::kAtCommit)
+      : connection_(connection), kind_(connection.BeginWriteGroup(durability)) {}
   ~WriteGroup() { connection_.EndWriteGroup(kind_); }
   WriteGroup(const WriteGroup&) = delete;
   WriteGroup& operator=(const WriteGroup&) = delete;

@@ -22,10 +22,10 @@ bool DbCursor::OpenRowScan(std::string_view table, std::span<const std::string_v
   query += " FROM " + QuoteName(table);
   if (!filter.empty()) query += " WHERE " + std::string(filter);
   query += " ORDER BY _rowid_";
-  return Open(query, source);
+  return OpenQuery(query, source, false);
 }
 
-bool DbCursor::Open(std::string_view query, ReadSource source) {
+bool DbCursor::OpenQuery(std::string_view query, ReadSource source, bool count) {
   Close();
   if (!query.empty()) query_ = query;
   if (!connection_.IsOpen()) return false;
@@ -40,6 +40,7 @@ bool DbCursor::Open(std::string_view query, ReadSource source) {
   if (source == ReadSource::kSnapshot && !inSnapshot_) {
     if (!RunEngineSql(db, "BEGIN")) return false;
     inSnapshot_ = true;
+    connection_.SnapshotBegins();
   }
 
   bool withRowIdentity = false;
@@ -55,16 +56,16 @@ bool DbCursor::Open(std::string_view query, ReadSource source) {
   }
 
   firstColumn_ = withRowIdentity ? 1 : 0;
-  const int count = sqlite3_column_count(rows_.get());
-  if (count <= firstColumn_) {
+  const int engineColumns = sqlite3_column_count(rows_.get());
+  if (engineColumns <= firstColumn_) {
     Close();
     return false;
   }
-  const int resultColumns = count - firstColumn_;
+  const int resultColumns = engineColumns - firstColumn_;
   const bool flagsFit = translation->dateTimeExpressions.size() == static_cast<size_t>(resultColumns);
   bool writable = withRowIdentity;
   std::string table;
-  for (int i = firstColumn_; i < count; ++i) {
+  for (int i = firstColumn_; i < engineColumns; ++i) {
     const char* name = sqlite3_column_name(rows_.get(), i);
     const char* declared = sqlite3_column_decltype(rows_.get(), i);
     const char* origin = sqlite3_column_origin_name(rows_.get(), i);
@@ -80,10 +81,11 @@ bool DbCursor::Open(std::string_view query, ReadSource source) {
     if (originTable) table = originTable;
   }
 
-  if (!CountRows(db, *translation)) {
+  if (count && !CountRows(db, *translation)) {
     Close();
     return false;
   }
+  counted_ = count;
   if (writable) table_ = table;
   pending_.assign(columns_.size(), std::nullopt);
   open_ = true;
@@ -127,6 +129,10 @@ void DbCursor::EndSnapshot() {
   if (inSnapshot_) {
     RunEngineSql(reader_.get(), "COMMIT");
     inSnapshot_ = false;
+    // What the writer logged meanwhile goes into the file here, on the
+    // reader's thread, and never in a logging call.
+    sqlite3_wal_checkpoint_v2(reader_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    connection_.SnapshotEnds();
   }
   // What the table took goes back now, not when the next table opens.
   if (reader_) sqlite3_db_release_memory(reader_.get());
@@ -148,7 +154,7 @@ void DbCursor::CloseResult() {
 }
 
 int DbCursor::RecordCount() const {
-  if (!IsOpen()) return 0;
+  if (!IsOpen() || !counted_) return 0;
   const std::int64_t rows =
       engineRows_ - static_cast<std::int64_t>(changes_.deletedCount()) + static_cast<std::int64_t>(changes_.liveAddedCount());
   return rows > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(rows);
@@ -195,10 +201,10 @@ void DbCursor::AdvanceEngine() {
 }
 
 bool DbCursor::MoveFirst() {
-  if (!IsOpen() || RecordCount() == 0) return false;
+  if (!IsOpen()) return false;
   RestartEngine();
   AdvanceEngine();
-  return true;
+  return place_ != Place::kEnd;
 }
 
 bool DbCursor::MoveNext() {
@@ -212,7 +218,7 @@ bool DbCursor::MoveNext() {
 }
 
 bool DbCursor::MoveLast() {
-  if (!IsOpen() || RecordCount() == 0) return false;
+  if (!IsOpen()) return false;
   const std::vector<CursorChanges::AddedRow>& added = changes_.added();
   for (size_t i = added.size(); i-- > 0;) {
     if (!added[i].deleted) {

@@ -42,7 +42,10 @@ enum class ReadSource {
 class DbCursor {
  public:
   explicit DbCursor(DbConnection& connection) : connection_(connection) {}
-  ~DbCursor() { Close(); }
+  ~DbCursor() {
+    holdSnapshot_ = false;
+    Close();
+  }
   DbCursor(const DbCursor&) = delete;
   DbCursor& operator=(const DbCursor&) = delete;
 
@@ -51,13 +54,15 @@ class DbCursor {
   // when there is none. False on any error, and for a statement that returns
   // no result columns (it is then not run). Without a source: through the
   // writer while it is in a host transaction, else a snapshot.
-  bool Open(std::string_view query, ReadSource source);
+  bool Open(std::string_view query, ReadSource source) { return OpenQuery(query, source, true); }
   bool Open(std::string_view query) {
     return Open(query, connection_.InHostTransaction() ? ReadSource::kWriter : ReadSource::kSnapshot);
   }
   // The rows of a table in the order of its row identities (no sorting), with
   // the given columns, where filter (dialect text, may be empty) holds. Row
-  // ranges of this order are what DbConnection::ShiftColumn takes.
+  // ranges of this order are what DbConnection::ShiftColumn takes. For a pass
+  // over the rows, not a caller's table: the rows are not counted
+  // (RecordCount is 0; IsAtEnd tells when they are done).
   bool OpenRowScan(std::string_view table, std::span<const std::string_view> columns, std::string_view filter,
                    ReadSource source);
   // While held, the cursor's snapshots are one: Close keeps the reading
@@ -128,6 +133,7 @@ class DbCursor {
   };
   enum class Place { kEngineRow, kAddedRow, kEnd };
 
+  bool OpenQuery(std::string_view query, ReadSource source, bool count);
   sqlite3* Reader();
   void CloseResult();
   void EndSnapshot();
@@ -167,6 +173,7 @@ class DbCursor {
   std::vector<Column> columns_;
   mutable std::array<LookUp, 8> lookUps_{};
   std::int64_t engineRows_ = 0;  // counted at the open
+  bool counted_ = false;
   Place place_ = Place::kEnd;
   std::int64_t engineIndex_ = -1;  // of the current row among the engine's rows
   size_t addedIndex_ = 0;
