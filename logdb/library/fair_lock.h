@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #include "common/mutex.h"
 
@@ -35,6 +36,14 @@ class CAPABILITY("mutex") FairLock {
       return;
     }
     while (!me.granted) me.turn.Wait(mutex_);
+  }
+
+  // How many threads wait for their turn; for tests that line threads up.
+  size_t WaitingForTesting() {
+    dvr::MutexLock guard(mutex_);
+    size_t waiting = 0;
+    for (const Waiter* waiter = first_; waiter; waiter = waiter->next) ++waiting;
+    return waiting;
   }
 
   void Unlock() RELEASE() {
