@@ -110,6 +110,32 @@ TEST_F(CursorTest, OpenFailuresAndEmptyResults) {
   EXPECT_EQ(session_.Raw().Value("SELECT count(*) FROM RECORDLOG"), "3");
 }
 
+TEST_F(CursorTest, CountsWhatEveryKindOfQueryReturns) {
+  struct Case {
+    const char* query;
+    int rows;
+  };
+  const Case cases[] = {
+      {"SELECT * FROM recordlog ORDER BY IP DESC LIMIT 2", 2},
+      {"SELECT * FROM recordlog ORDER BY ID LIMIT 5 OFFSET 2", 1},
+      {"SELECT IP FROM recordlog UNION SELECT 'z' ORDER BY 1", 4},
+      {"WITH x AS (SELECT ID FROM recordlog) SELECT * FROM x WHERE ID > 2", 2},
+      {"VALUES (1), (2)", 2},
+      {"PRAGMA table_info(LOG)", 4},  // not a query to count over: its rows are counted one by one
+      {"SELECT * FROM recordlog;", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DBOpenTable(c.query), c.rows) << c.query;
+    int moves = 0;
+    while (DBMoveNext() == 1) ++moves;
+    EXPECT_EQ(moves, c.rows) << c.query;  // the rows read are as many as counted
+  }
+  char ip[8] = {};
+  ASSERT_EQ(DBOpenTable("SELECT IP FROM recordlog ORDER BY IP DESC"), 3);
+  EXPECT_EQ(DBGetStrItem("IP", ip), 1);  // positioned on the first row of the query's order
+  EXPECT_STREQ(ip, "c");
+}
+
 TEST_F(CursorTest, QueriesUseTheDialect) {
   ASSERT_EQ(DBOpenTable("select * from RecordLog where StartTime >= #2023-12-31# and ErrorMark = false "
                         "order by StartTime"),
