@@ -44,7 +44,9 @@ class Library {
   Result WithCursor(Result failure, Operation&& operation) {
     dvr::LockGuard lock(cursorLock_);
     LibraryState* state = StateUnderCursorLock();
-    TableCursor* cursor = state ? state->cursor() : nullptr;
+    if (!state) return failure;
+    state->cursorLock().AssertHeld();  // the same lock as cursorLock_
+    TableCursor* cursor = state->cursor();
     return cursor ? operation(*cursor) : failure;
   }
 

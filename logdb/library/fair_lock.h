@@ -38,6 +38,10 @@ class CAPABILITY("mutex") FairLock {
     while (!me.granted) me.turn.Wait(mutex_);
   }
 
+  // Tells the analysis that the lock is held, where it is known under another
+  // name (the library's cursor lock, which the state holds by reference).
+  void AssertHeld() const ASSERT_CAPABILITY(this) {}
+
   // How many threads wait for their turn; for tests that line threads up.
   size_t WaitingForTesting() {
     dvr::MutexLock guard(mutex_);

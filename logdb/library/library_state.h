@@ -78,8 +78,8 @@ class LibraryState {
   void WriteFlush() REQUIRES(writeLock_);
 
   const std::string flushText_;  // "1,2,...,128,"
-  FairLock& cursorLock_ ACQUIRED_BEFORE(writeLock_);
-  FairLock writeLock_;
+  FairLock& cursorLock_;  // taken before writeLock_ when both are
+  FairLock writeLock_ ACQUIRED_AFTER(cursorLock_);
   // Used for writing only under the writer lock; the cursor reads through
   // connections of its own.
   DbConnection connection_;
