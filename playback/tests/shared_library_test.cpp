@@ -13,7 +13,7 @@
 #include "playback/tests/support/fake_engine.h"
 #include "playback/tests/support/host.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 namespace {
 
 template <class Function>
@@ -59,4 +59,4 @@ TEST(SharedLibrary, LoadsRunsAndUnloadsRepeatedly) {
 }
 
 }  // namespace
-}  // namespace rewindor_test
+}  // namespace rewindor::testing
