@@ -1,7 +1,7 @@
 // The one lock around every export, and the library state it guards. An
 // export is a thin shim: it checks its pointers, runs its operation on the
 // state under the lock (WithLibrary, over the common boundary helper), and
-// turns the outcome into its documented result; no exception crosses the
+// turns the outcome into the result its public header gives; no exception crosses the
 // boundary.
 //
 // Lock order: the export lock, then the open lock of the library state

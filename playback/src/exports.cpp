@@ -1,6 +1,6 @@
 // The C ABI of the library: each export checks that the library is
 // initialised, hands its arguments to the C++ behind it and turns the outcome
-// into the documented integer. No exception crosses this boundary
+// into the integer its public header gives. No exception crosses this boundary
 // (dvr::AtBoundary).
 #include "common/export_boundary.h"
 #include "dvr/rewindor.h"

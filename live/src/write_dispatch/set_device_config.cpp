@@ -1,4 +1,5 @@
-#include "live/src/writer/set_device_config.h"
+// The table of write codes and their writes.
+#include "live/src/write_dispatch/set_device_config.h"
 
 #include "live/src/ptz/ptz_writes.h"
 #include "live/src/ptz/tour_writes.h"
@@ -81,14 +82,14 @@ Handler FindHandler(int code) {
 
 }  // namespace
 
-int SetDeviceConfig(int sessionArgument, unsigned int codeArgument, void* record) {
+int SetDeviceConfig(LibraryState& state, int sessionArgument, unsigned int codeArgument, void* record) {
   const int session = sessionArgument & 0xFF;
   const int code = static_cast<int>(codeArgument & 0xFF);
   const Handler handler = FindHandler(code);
   if (handler == nullptr) return 0;
-  std::shared_ptr<Session> found = LibraryState::Get().sessions.Find(session);
+  std::shared_ptr<Session> found = state.sessions.Find(session);
   if (!found) return 0;
-  DeviceWriter writer(std::move(found), LibraryState::Get().CurrentEngine());
+  DeviceWriter writer(state, std::move(found));
   return handler(writer, record);
 }
 

@@ -1,11 +1,12 @@
-#include "live/src/cgi/cgi_response_parser.h"
+// The dispatch of a device answer to the record parser its request URL names.
+#include "live/src/config/cgi_response_parser.h"
 
+#include "common/ascii.h"
 #include "live/src/cgi/answer_framing.h"
 #include "live/src/cgi/url_parts.h"
 #include "live/src/config/config_categories.h"
 #include "live/src/config/named_values.h"
 #include "live/src/config/state_answers.h"
-#include "live/src/state/session.h"
 
 namespace onwatch {
 
@@ -63,7 +64,7 @@ int CategoryOf(std::string_view path, size_t position) {
   std::string value;
   if (GetUrlPart(path, "category", value, position) == 0) return kCategoryGeneral;
   for (int category : kCategoryTestOrder) {
-    if (StartsWithNoCase(value, NameOf(kCategoryNames, category))) return category;
+    if (dvr::StartsWithIgnoringCase(value, NameOf(kCategoryNames, category))) return category;
   }
   return -1;
 }
@@ -161,15 +162,6 @@ int CgiResponseParser::ParseCgiResponse(int cgiKind, int actionKind, std::string
     case kCgiMachine: answers::Capability(data, *static_cast<DvrCapabilityRecord*>(record), clearFirst); break;
     case kCgiDdnsImage: answers::DdnsImage(data, body, *static_cast<DvrDdnsImageRecord*>(record), clearFirst); break;
     default: break;
-  }
-  return answer.result;
-}
-
-int CgiResponseParser::ParseStatusLine(std::string_view body, std::span<char> destination) {
-  FramedAnswer answer = FrameAnswer(body);
-  std::string_view first = FirstLine(answer.data);
-  if (answer.accepted() && !first.empty() && !destination.empty()) {
-    CopyTextField(destination.data(), destination.size(), first);
   }
   return answer.result;
 }

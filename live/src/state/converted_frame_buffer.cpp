@@ -1,4 +1,5 @@
-#include "live/src/frames/converted_frame_buffer.h"
+// The converted frame buffer of a session.
+#include "live/src/state/converted_frame_buffer.h"
 
 #include <new>
 

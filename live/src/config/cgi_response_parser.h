@@ -55,10 +55,6 @@ class CgiResponseParser {
   int ParseConfigResponse(int category, std::string_view body, void* record, bool clearFirst);
   // The other CGIs.
   int ParseCgiResponse(int cgiKind, int actionKind, std::string_view body, void* record, bool clearFirst);
-  // The framing only; on success the first data line (if any) is copied into
-  // destination, cut to fit.
-  static int ParseStatusLine(std::string_view body, std::span<char> destination);
-
   int ptzQueryKind() const { return ptzQueryKind_; }
 
   // The name tables.
