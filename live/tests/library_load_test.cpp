@@ -4,15 +4,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "common/testing/shared_library.h"
 #include "dvr/onwatch.h"
 
 namespace onwatch::testing {
 namespace {
 
-template <typename Fn>
-Fn Symbol(void* library, const char* name) {
-  return reinterpret_cast<Fn>(dlsym(library, name));
-}
+using dvr::testing::Symbol;
 
 TEST(LibraryLoadTest, StartAndCloseManyTimesWithoutEngine) {
   for (int round = 0; round < 20; ++round) {

@@ -127,14 +127,8 @@ bool DateTimeToSystemTime(const DateTimeValue& value, SYSTEMTIME& time) {
   const DateTimeParts parts = PartsFromTicks(value.ticks);
   // A year SYSTEMTIME cannot hold would come out as another year.
   if (parts.year < 0 || parts.year > 0xFFFF) return false;
-  time.wYear = static_cast<WORD>(parts.year);
-  time.wMonth = static_cast<WORD>(parts.month);
-  time.wDayOfWeek = static_cast<WORD>(parts.dayOfWeek - 1);
-  time.wDay = static_cast<WORD>(parts.day);
-  time.wHour = static_cast<WORD>(parts.hour);
-  time.wMinute = static_cast<WORD>(parts.minute);
-  time.wSecond = static_cast<WORD>(parts.second);
-  time.wMilliseconds = static_cast<WORD>(parts.millisecond);
+  time = dvr::SystemTimeOf(parts.year, parts.month, parts.dayOfWeek - 1, parts.day, parts.hour, parts.minute,
+                           parts.second, parts.millisecond);
   return true;
 }
 

@@ -1,5 +1,5 @@
-// Reading a checked-in exports list.
-#include "common/testing/exports_list.h"
+// Reading a library's checked-in exports list.
+#include "common/testing/shared_library.h"
 
 #include <fstream>
 
