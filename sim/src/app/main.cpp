@@ -77,7 +77,7 @@ int Run(const Options& options) {
     auto state = device.Lock();
     if (!options.state.empty() && !LoadStateFile(options.state, *state, error)) return Fail(error);
     state->users.Ensure(options.user, password);
-    state->log.Add(kLogSystem, state->clock.NowMilliseconds(), 0, "Power on");
+    PowerOn(*state);
     if (!device.SaveLocked(*state, error)) return Fail(error);
   }
   device.SetAdmin(options.adminUser, adminPassword);

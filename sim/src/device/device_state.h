@@ -46,4 +46,9 @@ struct DeviceState {
   Faults faults;
 };
 
+// A device coming up: its start is the first line of its event log.
+inline void PowerOn(DeviceState& state) {
+  state.log.Add(kLogSystem, state.clock.NowMilliseconds(), 0, "Power on");
+}
+
 }  // namespace dvrsim

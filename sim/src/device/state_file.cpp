@@ -91,8 +91,8 @@ bool ApplyLine(std::string_view key, std::string_view value, DeviceState& state)
     return true;
   }
   if (key == "Anchor") {
-    int a[9];
-    if (!Ints(SplitFields(value, ',', 9), a)) return false;
+    int a[8];
+    if (!Ints(SplitFields(value, ',', 8), a)) return false;
     state.ptz.RestoreAnchor(a[0], {a[1], a[2], a[3], a[4], a[5], a[6], a[7]});
     return true;
   }
@@ -164,7 +164,7 @@ bool ApplyStateText(std::string_view text, DeviceState& state, std::string& erro
     if (line.empty() || line.front() == '#') continue;
     size_t equals = line.find('=');
     if (equals == std::string_view::npos || !ApplyLine(line.substr(0, equals), line.substr(equals + 1), state)) {
-      error = "state file line " + std::to_string(number) + " is not understood";
+      error = "state file line " + std::to_string(number) + " is not understood: " + std::string(line.substr(0, 80));
       return false;
     }
   }
