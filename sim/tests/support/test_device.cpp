@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "sim/src/device/password_hash.h"
 #include "sim/src/device/profile.h"
 #include "sim/src/protocol/handle_request.h"
 
@@ -33,6 +34,7 @@ std::string BasicHeader(std::string_view user, std::string_view password) {
 }
 
 TestDevice::TestDevice(int type, std::string statePath) {
+  UseFastPasswordHashes();
   std::string error;
   std::optional<Profile> profile = ParseProfile(BuiltInProfile(type).value_or(""), error);
   if (!profile) throw std::runtime_error("profile of type " + std::to_string(type) + ": " + error);
