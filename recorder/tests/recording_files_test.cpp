@@ -38,8 +38,6 @@ void ExpectIndexPointsAt(const std::vector<DvrIndexRecord>& index, const ReadRec
   }
 }
 
-std::string IndexPath(const std::string& dataPath) { return dataPath.substr(0, dataPath.size() - 4) + ".idx"; }
-
 // One recording of frames on session 1, started at login and stopped.
 std::string RecordOnce(RecorderHarness& harness, const std::vector<ScriptedFrame>& frames) {
   Recorder& recorder = harness.recorder();
@@ -80,7 +78,7 @@ TEST(RecordingFilesTest, PicturesAndSoundReadBackThroughTheCommonReaders) {
 
   // 14:03:07 to 14:03:17; second s >= 1 begins at stamp 1000 s - 400, with
   // picture (1000 s - 400) / 40 rounded up.
-  ExpectIndexPointsAt(ReadIndexFile(IndexPath(path)), *recording, {0, 15, 40, 65, 90, 115, 140, 165, 190, 215, 240});
+  ExpectIndexPointsAt(ReadIndexFile(IndexOf(path)), *recording, {0, 15, 40, 65, 90, 115, 140, 165, 190, 215, 240});
 
   // 14:03:10 is the second of stamps 2600..3599: picture 65 begins it; the
   // last second at or before 14:03:12 begins with picture 115.
@@ -106,7 +104,7 @@ TEST(RecordingFilesTest, SecondsWithoutKeyFramePointAtTheLastKeyFrameBeforeThem)
   EXPECT_EQ(recording->frames[0].payload, script[10].payload);
 
   // Key frames at stamps 0 and 2400: seconds 14:03:07 to 14:03:10.
-  ExpectIndexPointsAt(ReadIndexFile(IndexPath(path)), *recording, {0, 0, 60, 60});
+  ExpectIndexPointsAt(ReadIndexFile(IndexOf(path)), *recording, {0, 0, 60, 60});
 }
 
 TEST(RecordingFilesTest, DamagedRecordsAreDroppedAndCounted) {
@@ -157,7 +155,7 @@ TEST(RecordingFilesTest, StampsOfARestartedStreamGoOnFromTheTimeThatPassed) {
   EXPECT_EQ(recording->frames[99].header.stampMs, 7000u + 49 * 40);
   EXPECT_EQ(recording->header.lastStamp, 7000u + 49 * 40);
   // The seconds of the gap point at the last key frame before it.
-  ExpectIndexPointsAt(ReadIndexFile(IndexPath(path)), *recording, {0, 15, 40, 49, 49, 49, 49, 50, 65, 90});
+  ExpectIndexPointsAt(ReadIndexFile(IndexOf(path)), *recording, {0, 15, 40, 49, 49, 49, 49, 50, 65, 90});
 }
 
 }  // namespace

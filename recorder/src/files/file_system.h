@@ -17,8 +17,9 @@ namespace capturo {
 class WritableFile {
  public:
   virtual ~WritableFile() = default;
-  // Writes every byte of pieces, in order, from offset on.
-  virtual int WriteAt(uint64_t offset, std::span<const iovec> pieces) = 0;
+  // Writes every byte of pieces, in order, from offset on. *written (when
+  // given) receives how many bytes reached the file, also on failure.
+  virtual int WriteAt(uint64_t offset, std::span<const iovec> pieces, uint64_t* written = nullptr) = 0;
   // Flushes what was written to the disk.
   virtual int Sync() = 0;
   // Cuts the file to size bytes.

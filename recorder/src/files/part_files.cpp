@@ -32,12 +32,24 @@ int PartFiles::Create(FileSystem& fileSystem, const std::string& dataPath, const
   return 0;
 }
 
-int PartFiles::AppendData(std::span<const iovec> pieces, uint64_t bytes) {
+int PartFiles::AppendData(std::span<const iovec> pieces, uint64_t bytes, size_t* wholePieces) {
+  *wholePieces = 0;
   if (pieces.empty()) return 0;
-  if (const int error = data_->WriteAt(dataSize_, pieces)) return error;
-  dataSize_ += bytes;
+  uint64_t written = 0;
+  const int error = data_->WriteAt(dataSize_, pieces, &written);
   unsynced_ = true;
-  return 0;
+  if (error == 0) {
+    dataSize_ += bytes;
+    *wholePieces = pieces.size();
+    return 0;
+  }
+  for (const iovec& piece : pieces) {
+    if (written < piece.iov_len) break;
+    written -= piece.iov_len;
+    dataSize_ += piece.iov_len;
+    ++*wholePieces;
+  }
+  return error;
 }
 
 int PartFiles::AppendIndex(std::span<const DvrIndexRecord> records) {

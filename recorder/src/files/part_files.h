@@ -22,8 +22,10 @@ class PartFiles {
   static int Create(FileSystem& fileSystem, const std::string& dataPath, const std::string& indexPath,
                     const DvrRecordingHeader& header, std::unique_ptr<PartFiles>& part);
 
-  // Appends bytes (the sum of pieces) of frame records to the data file.
-  int AppendData(std::span<const iovec> pieces, uint64_t bytes);
+  // Appends bytes (the sum of pieces, each one whole frame record) to the
+  // data file. *wholePieces receives how many pieces reached it whole, also
+  // when the write fails partway (a disk that filled up): those stay.
+  int AppendData(std::span<const iovec> pieces, uint64_t bytes, size_t* wholePieces);
   int AppendIndex(std::span<const DvrIndexRecord> records);
   int RewriteHeader(const DvrRecordingHeader& header);
   int Sync();

@@ -21,21 +21,25 @@ class PosixFile final : public WritableFile {
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
-  int WriteAt(uint64_t offset, std::span<const iovec> pieces) override {
+  int WriteAt(uint64_t offset, std::span<const iovec> pieces, uint64_t* written) override {
+    uint64_t ignored = 0;
+    uint64_t& total = written ? *written : ignored;
+    total = 0;
     // pwritev may write less than asked (a signal, a nearly full disk): go on
     // from where it stopped, so that a short write ends only in an error.
     std::vector<iovec> left(pieces.begin(), pieces.end());
     size_t first = 0;
     while (first < left.size()) {
       const int count = static_cast<int>(std::min<size_t>(left.size() - first, IOV_MAX));
-      const ssize_t written = ::pwritev(fd_, &left[first], count, static_cast<off_t>(offset));
-      if (written < 0) {
+      const ssize_t justWritten = ::pwritev(fd_, &left[first], count, static_cast<off_t>(offset));
+      if (justWritten < 0) {
         if (errno == EINTR) continue;
         return errno;
       }
-      if (written == 0) return EIO;
-      offset += static_cast<uint64_t>(written);
-      size_t done = static_cast<size_t>(written);
+      if (justWritten == 0) return EIO;
+      offset += static_cast<uint64_t>(justWritten);
+      total += static_cast<uint64_t>(justWritten);
+      size_t done = static_cast<size_t>(justWritten);
       while (first < left.size() && done >= left[first].iov_len) done -= left[first++].iov_len;
       if (first < left.size()) {
         left[first].iov_base = static_cast<char*>(left[first].iov_base) + done;

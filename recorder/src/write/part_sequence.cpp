@@ -97,6 +97,7 @@ int PartSequence::OpenPart(uint32_t recordingStamp, const DvrMediaFrameHeader& f
     }
   }
   header_ = header;
+  flushedLastStamp_ = 0;
   index_.emplace(header.startTime);
   partAnnounced_ = false;
   return 0;
@@ -120,7 +121,11 @@ int PartSequence::CreateFirstPart(const DvrRecordingHeader& header) {
 
 int PartSequence::Flush() {
   if (!part_) return 0;
-  if (const int error = part_->AppendData(pending_, pendingBytes_)) return Failed(error, part_->dataPath());
+  size_t wholeRecords = 0;
+  if (const int error = part_->AppendData(pending_, pendingBytes_, &wholeRecords)) {
+    KeepWhatWasWritten(wholeRecords);
+    return Failed(error, part_->dataPath());
+  }
   status_.framesWritten.fetch_add(pendingFrames_);
   status_.bytesWritten.fetch_add(pendingBytes_);
   pending_.clear();
@@ -134,6 +139,7 @@ int PartSequence::Flush() {
     header_.endTime = AddMilliseconds(header_.startTime, header_.lastStamp);
     if (const int error = part_->RewriteHeader(header_)) return Failed(error, part_->dataPath());
     headerChanged_ = false;
+    flushedLastStamp_ = header_.lastStamp;
   }
   if (!partAnnounced_) {
     // Only now that its first frame is on disk does the part count.
@@ -151,6 +157,26 @@ int PartSequence::Flush() {
              part_->dataPath());
   }
   return 0;
+}
+
+void PartSequence::KeepWhatWasWritten(size_t wholeRecords) {
+  // The records that reached the disk whole stay; the index and header are
+  // brought up to them as far as the disk still lets them (the header needs
+  // no new space).
+  uint64_t bytes = 0;
+  for (size_t i = 0; i < wholeRecords; ++i) {
+    bytes += pending_[i].iov_len;
+    DvrMediaFrameHeader header;
+    std::memcpy(&header, pending_[i].iov_base, sizeof header);
+    flushedLastStamp_ = std::max(flushedLastStamp_, header.stampMs);
+  }
+  status_.framesWritten.fetch_add(wholeRecords);
+  status_.bytesWritten.fetch_add(bytes);
+  std::erase_if(pendingIndex_, [&](const DvrIndexRecord& record) { return record.offset >= part_->dataSize(); });
+  part_->AppendIndex(pendingIndex_);
+  header_.lastStamp = flushedLastStamp_;
+  header_.endTime = AddMilliseconds(header_.startTime, header_.lastStamp);
+  part_->RewriteHeader(header_);
 }
 
 int PartSequence::Sync() {

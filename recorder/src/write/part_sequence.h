@@ -54,6 +54,7 @@ class PartSequence {
   int ClosePart();
   bool PartIsFull(uint32_t recordingStamp) const;
   int Failed(int error, const std::string& path);
+  void KeepWhatWasWritten(size_t wholeRecords);
 
   const RecordingPlan plan_;
   const SYSTEMTIME clockStart_;
@@ -77,6 +78,7 @@ class PartSequence {
   uint32_t partFirstStamp_ = 0;  // recording stamp of the part's first record
   uint8_t videoCodec_ = DVR_MEDIA_CODEC_MJPEG;
   bool partAnnounced_ = false;   // grouped, logged and shown in the status
+  uint32_t flushedLastStamp_ = 0;  // the header's last stamp as last written
 
   // Taken since the last Flush.
   std::vector<iovec> pending_;

@@ -11,7 +11,7 @@ class LimitedFile final : public WritableFile {
  public:
   LimitedFile(std::unique_ptr<WritableFile> file, std::atomic<uint64_t>& left) : file_(std::move(file)), left_(left) {}
 
-  int WriteAt(uint64_t offset, std::span<const iovec> pieces) override {
+  int WriteAt(uint64_t offset, std::span<const iovec> pieces, uint64_t* written) override {
     uint64_t wanted = 0;
     for (const iovec& piece : pieces) wanted += piece.iov_len;
     uint64_t left = left_.load();
@@ -19,7 +19,7 @@ class LimitedFile final : public WritableFile {
     do {
       granted = std::min(wanted, left);
     } while (!left_.compare_exchange_weak(left, left - granted));
-    if (granted == wanted) return file_->WriteAt(offset, pieces);
+    if (granted == wanted) return file_->WriteAt(offset, pieces, written);
     // What still fits reaches the file, then the disk is full.
     std::vector<iovec> fitting;
     for (uint64_t room = granted; const iovec& piece : pieces) {
@@ -28,7 +28,8 @@ class LimitedFile final : public WritableFile {
       fitting.push_back(iovec{piece.iov_base, take});
       room -= take;
     }
-    if (!fitting.empty()) file_->WriteAt(offset, fitting);
+    if (written) *written = 0;
+    if (!fitting.empty()) file_->WriteAt(offset, fitting, written);
     return ENOSPC;
   }
   int Sync() override { return file_->Sync(); }

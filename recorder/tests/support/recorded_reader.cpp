@@ -1,6 +1,8 @@
 // Frame-by-frame reading of recorded files.
 #include "recorder/tests/support/recorded_reader.h"
 
+#include "common/recorded_files.h"
+
 #include <zlib.h>
 
 #include <cstring>
@@ -48,6 +50,12 @@ std::vector<DvrIndexRecord> ReadIndexFile(const std::string& path) {
   std::vector<DvrIndexRecord> records(bytes.size() / sizeof(DvrIndexRecord));
   if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(DvrIndexRecord));
   return records;
+}
+
+std::string IndexOf(const std::string& dataPath) {
+  dvr::PathBuffer index{};
+  dvr::IndexPathFor(dataPath.c_str(), index.data());
+  return index.data();
 }
 
 }  // namespace capturo::testing

@@ -28,5 +28,7 @@ struct ReadRecording {
 // Nothing when the file cannot be read or has no whole header.
 std::optional<ReadRecording> ReadDataFile(const std::string& path);
 std::vector<DvrIndexRecord> ReadIndexFile(const std::string& path);
+// The index path of a data file, as the common readers derive it.
+std::string IndexOf(const std::string& dataPath);
 
 }  // namespace capturo::testing
