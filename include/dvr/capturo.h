@@ -186,8 +186,8 @@ typedef struct CapturoStatus {
   uint32_t partsWritten;        /* data files begun */
   uint32_t reserved;            /* 0 */
   char filePath[DVR_PATH_SIZE]; /* the data file being (or last) written; "" if none */
-  char message[256];            /* the last log line: start, stop or failure */
-} CapturoStatus;
+  char message[252];            /* the last log line: start, stop or failure */
+} CapturoStatus;                /* 560 bytes on 32-bit and 64-bit hosts alike */
 
 /* Any thread. Fills *status with a snapshot of session's state. 1, or 0 for
  * a bad session or NULL status. */
