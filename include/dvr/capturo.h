@@ -65,14 +65,16 @@
  * two seconds of 60 KB pictures at 25 a second); when the disk falls so far
  * behind that a record does not fit, it is dropped and counted, and video
  * stays dropped until the next key frame that fits, so the file stays
- * decodable. CapturoStopRecording and RecInitial wait until the writer has
- * written what was queued and closed the files (at most a few seconds for a
- * stalled disk). The module calls nothing back.
+ * decodable. CapturoStopRecording, RecInitial and CapturoClose wait until the
+ * writer has written what was queued and closed the files, as long as the
+ * disk takes for that. The module calls nothing back.
  *
  * Recording state bytes. On return from every Get_BitsImage_Handle the two
  * bytes it was given hold the session's state: byte 0 is a CAPTURO_STATE_...
- * value, byte 1 the CAPTURO_REASON_... of the last stop (0 while recording).
- * IsRecording is 1 exactly while the state is CAPTURO_STATE_RECORDING.
+ * value, byte 1 the CAPTURO_REASON_... of the last stop or refused start (0
+ * while recording). What they held on entry (the engine's own values, passed
+ * on by the live library) is not read. IsRecording is 1 exactly while the
+ * state is CAPTURO_STATE_RECORDING: from a start until a stop or a failure.
  *
  * Log database. With a database module set (CapturoSetLogDatabase), every new
  * data file (each part) is logged once it exists, by DBAddRecord on the
