@@ -166,6 +166,8 @@ TestDevice::TestDevice() : server_(std::make_unique<httplib::Server>()) {
 
   port_ = s.bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // A stop before the server runs would be lost, and the destructor would wait for ever.
+  for (int i = 0; i < 400 && !server_->is_running(); ++i) std::this_thread::sleep_for(5ms);
 }
 
 TestDevice::~TestDevice() {
