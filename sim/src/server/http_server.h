@@ -1,0 +1,46 @@
+// The device on the network: an HTTP/1.1 server on its address and port that
+// hands every request to HandleRequest, writes the live streams, and applies
+// the delays and malformed answers the admin path switched on.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "sim/src/device/device.h"
+#include "sim/src/media/media_hub.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace dvrsim {
+
+struct ServerOptions {
+  std::string address = "127.0.0.1";
+  int port = 0;        // 0: a free port
+  int threads = 96;    // connections served at once: live streams hold one each
+};
+
+class HttpServer {
+ public:
+  HttpServer(Device& device, MediaHub& media, ServerOptions options);
+  ~HttpServer();
+
+  // Binds the address and port; false with a reason.
+  bool Bind(std::string& error);
+  int port() const { return port_; }
+  // Serves until Stop(); returns when the server has stopped listening.
+  void Serve();
+  void Stop();
+
+ private:
+  void Install();
+
+  Device& device_;
+  MediaHub& media_;
+  const ServerOptions options_;
+  std::unique_ptr<httplib::Server> server_;
+  int port_ = 0;
+};
+
+}  // namespace dvrsim
