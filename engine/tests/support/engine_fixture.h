@@ -9,11 +9,9 @@
 #include "dvr/engine.h"
 #include "dvr/onwatch.h"
 #include "engine/tests/support/callback_recorder.h"
+#include "engine/tests/support/test_timeouts.h"
 
 namespace dvrengine::testing {
-
-inline constexpr int kTestConnectMs = 1000;
-inline constexpr int kTestRequestMs = 1500;
 
 // A connect block as the live library builds one for a new session.
 DvrConnectBlock ConnectBlockFor(int port, const std::string& user = "admin", const std::string& password = "secret",
