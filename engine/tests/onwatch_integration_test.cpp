@@ -282,3 +282,21 @@ TEST_F(OnwatchIntegrationTest, EveryMalformedAnswerFailsWithinTheTimeout) {
 
 }  // namespace
 }  // namespace dvrengine::testing
+
+namespace dvrengine::testing {
+namespace {
+
+TEST_F(OnwatchIntegrationTest, TheBroadcastSearchFindsTheSimulatorOnLoopback) {
+  SimDevice sim({"--type", "40", "--size", "176x144"});
+  ASSERT_EQ(DvrLiveEngineAddDiscoveryTarget(engine_, "127.0.0.1", sim.port()), 1);
+  DvrDiscoveredDevice found[2]{};
+  int count = 2;
+  ASSERT_EQ(LiveSearchBroadcast(found, &count), 1);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(found[0].port, sim.port());
+  EXPECT_EQ(found[0].deviceType, 40);
+  EXPECT_STREQ(found[0].address, "127.0.0.1");
+}
+
+}  // namespace
+}  // namespace dvrengine::testing

@@ -1,6 +1,8 @@
 // libswscale conversions into packed pictures.
 #include "engine/src/media/picture_converter.h"
 
+#include <cstring>
+
 #include "engine/src/media/pixel_formats.h"
 
 extern "C" {
@@ -29,6 +31,9 @@ bool Fill(AVPixelFormat format, const uint8_t* base, int width, int height, uint
   return av_image_fill_arrays(planes, strides, base, format, width, height, 1) >= 0;
 }
 
+// Room behind every picture for swscale's whole-vector writes and reads.
+constexpr size_t kSlack = 256;
+
 bool SizeOk(int width, int height) { return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide; }
 
 }  // namespace
@@ -53,7 +58,8 @@ bool PictureConverter::Convert(const AVFrame& frame, AVPixelFormat format) {
     }
     setup_ = setup;
   }
-  picture_.resize(PictureBytes(format, frame.width, frame.height));
+  pictureBytes_ = PictureBytes(format, frame.width, frame.height);
+  picture_.resize(pictureBytes_ + kSlack);
   uint8_t* planes[4] = {};
   int strides[4] = {};
   if (!Fill(format, picture_.data(), frame.width, frame.height, planes, strides)) return false;
@@ -70,17 +76,25 @@ bool PictureConverter::ConvertPacked(AVPixelFormat sourceFormat, const void* sou
   context_.reset(sws_getCachedContext(context_.release(), sourceWidth, sourceHeight, sourceFormat, targetWidth,
                                       targetHeight, targetFormat, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!context_) return false;
+  const size_t sourceBytes = PictureBytes(sourceFormat, sourceWidth, sourceHeight);
+  pictureBytes_ = PictureBytes(targetFormat, targetWidth, targetHeight);
+  source_.resize(sourceBytes + kSlack);
+  std::memcpy(source_.data(), source, sourceBytes);
+  picture_.resize(pictureBytes_ + kSlack);
   uint8_t* sourcePlanes[4] = {};
   int sourceStrides[4] = {};
   uint8_t* targetPlanes[4] = {};
   int targetStrides[4] = {};
-  if (!Fill(sourceFormat, static_cast<const uint8_t*>(source), sourceWidth, sourceHeight, sourcePlanes,
-            sourceStrides) ||
-      !Fill(targetFormat, static_cast<uint8_t*>(target), targetWidth, targetHeight, targetPlanes, targetStrides)) {
+  if (!Fill(sourceFormat, source_.data(), sourceWidth, sourceHeight, sourcePlanes, sourceStrides) ||
+      !Fill(targetFormat, picture_.data(), targetWidth, targetHeight, targetPlanes, targetStrides)) {
     return false;
   }
-  return sws_scale(context_.get(), sourcePlanes, sourceStrides, 0, sourceHeight, targetPlanes, targetStrides) ==
-         targetHeight;
+  if (sws_scale(context_.get(), sourcePlanes, sourceStrides, 0, sourceHeight, targetPlanes, targetStrides) !=
+      targetHeight) {
+    return false;
+  }
+  std::memcpy(target, picture_.data(), pictureBytes_);
+  return true;
 }
 
 }  // namespace dvrengine

@@ -16,7 +16,7 @@ class PictureConverter {
   // Converts frame into format at the frame's size; false when swscale
   // cannot. The picture stays in the converter until the next call.
   bool Convert(const AVFrame& frame, AVPixelFormat format);
-  std::span<const uint8_t> picture() const { return picture_; }
+  std::span<const uint8_t> picture() const { return {picture_.data(), pictureBytes_}; }
 
   // Converts and scales a packed picture (rows without padding) into another.
   // false for sizes out of range or formats swscale cannot take.
@@ -35,7 +35,11 @@ class PictureConverter {
     bool operator==(const Setup&) const = default;
   };
   Setup setup_;
+  // swscale's vector code may write past the end of a picture and read past
+  // the end of its source: both go through buffers with room behind them.
   std::vector<uint8_t> picture_;
+  size_t pictureBytes_ = 0;
+  std::vector<uint8_t> source_;
 };
 
 }  // namespace dvrengine
