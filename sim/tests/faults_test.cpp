@@ -7,8 +7,8 @@
 #include <future>
 #include <thread>
 
-#include "sim/tests/support/http.h"
-#include "sim/tests/support/sim_process.h"
+#include "sim/testing/http.h"
+#include "sim/testing/sim_process.h"
 
 namespace dvrsim::testing {
 namespace {

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <thread>
 
-#include "sim/tests/support/http.h"
-#include "sim/tests/support/sim_process.h"
+#include "sim/testing/http.h"
+#include "sim/testing/sim_process.h"
 
 namespace dvrsim::testing {
 namespace {
@@ -97,7 +97,7 @@ TEST(ProcessTest, NoPictureIsMadeWhileNobodyWatches) {
 TEST(ProcessTest, ExplainsItsCommandLine) {
   for (const auto& [args, code] : std::vector<std::pair<std::string, int>>{
            {"--help", 0}, {"--port", 2}, {"--bogus 1", 2}, {"--type 41", 2}, {"--size 100x100", 2}}) {
-    const std::string command = std::string(DVRSIM_PROGRAM) + " " + args + " >/dev/null 2>&1";
+    const std::string command = std::string(SimProgram()) + " " + args + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), code) << args;
   }

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "sim/src/media/mulaw_tone.h"
-#include "sim/tests/support/http.h"
-#include "sim/tests/support/sim_process.h"
+#include "sim/testing/http.h"
+#include "sim/testing/sim_process.h"
 
 namespace dvrsim::testing {
 namespace {

@@ -43,14 +43,13 @@ class Device {
 
   // The admin path's own credentials, kept as a password hash.
   void SetAdmin(std::string_view user, std::string_view password);
-  bool IsAdmin(std::string_view user, std::string_view password) const;
+  bool IsAdmin(std::string_view user, std::string_view password);
 
  private:
   std::mutex mutex_;
   DeviceState state_;  // guarded by mutex_
   const std::string statePath_;
-  std::string adminUser_;
-  std::string adminHash_;
+  Users admins_;  // the one account of the admin path
   StreamRegistry streams_;
   EventBus events_;
 };

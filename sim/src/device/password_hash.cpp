@@ -5,6 +5,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <atomic>
 #include <stdexcept>
 
 #include "sim/src/text/words.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr std::string_view kScheme = "pbkdf2-sha256";
 constexpr int kIterations = 10000;
+std::atomic<int> iterations{kIterations};
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
 
@@ -76,8 +78,9 @@ std::optional<Parts> Split(std::string_view stored) {
 
 std::string HashPassword(std::string_view password) {
   const std::string salt = RandomBytes(kSaltBytes);
-  return std::string(kScheme) + "$" + std::to_string(kIterations) + "$" + HexOf(salt) + "$" +
-         HexOf(Derive(password, salt, kIterations));
+  const int rounds = iterations.load();
+  return std::string(kScheme) + "$" + std::to_string(rounds) + "$" + HexOf(salt) + "$" +
+         HexOf(Derive(password, salt, rounds));
 }
 
 bool PasswordMatches(std::string_view stored, std::string_view password) {
@@ -96,5 +99,9 @@ std::string RandomPassword(size_t length) {
   for (char c : bytes) out.push_back(kLetters[static_cast<unsigned char>(c) % kLetters.size()]);
   return out;
 }
+
+namespace testing {
+void UseFastPasswordHashes() { iterations = 1; }
+}  // namespace testing
 
 }  // namespace dvrsim

@@ -20,4 +20,10 @@ bool IsPasswordHash(std::string_view text);
 // A new random password of letters and digits, for a device started without one.
 std::string RandomPassword(size_t length);
 
+namespace testing {
+// Hashes made from now on take one round instead of many: for tests, which
+// make hundreds of accounts. The hashes stay in the same form.
+void UseFastPasswordHashes();
+}  // namespace testing
+
 }  // namespace dvrsim

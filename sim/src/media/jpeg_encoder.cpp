@@ -2,9 +2,19 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace dvrsim {
+
+std::string CommentSegment(std::string_view text) {
+  const size_t length = std::min<size_t>(text.size(), 65533) + 2;
+  std::string segment = "\xFF\xFE";
+  segment.push_back(static_cast<char>(length >> 8));
+  segment.push_back(static_cast<char>(length & 0xFF));
+  segment.append(text.substr(0, length - 2));
+  return segment;
+}
 
 JpegEncoder::JpegEncoder(int quality) : handle_(tjInitCompress()), quality_(quality) {
   if (handle_ == nullptr) throw std::runtime_error("no JPEG encoder");
@@ -24,15 +34,8 @@ std::string JpegEncoder::Encode(const YuvPicture& picture, std::string_view comm
     return {};
   }
   // The comment segment goes right after the start-of-image marker.
-  const size_t length = std::min<size_t>(comment.size(), 65533) + 2;
-  std::string out;
-  out.reserve(size + length + 2);
-  out.append(reinterpret_cast<const char*>(jpeg), 2);
-  out.push_back(static_cast<char>(0xFF));
-  out.push_back(static_cast<char>(0xFE));
-  out.push_back(static_cast<char>(length >> 8));
-  out.push_back(static_cast<char>(length & 0xFF));
-  out.append(comment.substr(0, length - 2));
+  std::string out(reinterpret_cast<const char*>(jpeg), 2);
+  out += CommentSegment(comment);
   out.append(reinterpret_cast<const char*>(jpeg) + 2, size - 2);
   tjFree(jpeg);
   return out;

@@ -10,6 +10,9 @@
 
 namespace dvrsim {
 
+// A comment segment (marker, length, text) holding text, cut to what one holds.
+std::string CommentSegment(std::string_view text);
+
 class JpegEncoder {
  public:
   explicit JpegEncoder(int quality = 80);

@@ -1,6 +1,6 @@
 #include "sim/src/media/media_hub.h"
 
-#include "sim/src/media/jpeg_encoder.h"
+#include "sim/src/media/row_cached_jpeg.h"
 
 namespace dvrsim {
 
@@ -17,7 +17,7 @@ MediaHub::MediaHub(Device& device, Facts facts)
 MediaHub::~MediaHub() = default;
 
 std::shared_ptr<const EncodedPicture> MediaHub::MakePicture(int channel, uint64_t number, YuvPicture& scratch,
-                                                            JpegEncoder& encoder) {
+                                                            RowCachedJpeg& encoder) {
   int64_t time;
   int shown = channel;
   {
@@ -41,7 +41,7 @@ ChannelFeed& MediaHub::Feed(int channel) {
   if (!feed) {
     // The scratch picture and the encoder belong to the feed's one thread.
     auto scratch = std::make_shared<YuvPicture>(facts_.width, facts_.height);
-    auto encoder = std::make_shared<JpegEncoder>();
+    auto encoder = std::make_shared<RowCachedJpeg>(facts_.width, facts_.height);
     feed = std::make_unique<ChannelFeed>(
         [this, channel, scratch, encoder](uint64_t number) { return MakePicture(channel, number, *scratch, *encoder); },
         facts_.rate);

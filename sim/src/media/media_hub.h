@@ -26,7 +26,7 @@ class MediaHub {
 
  private:
   std::shared_ptr<const EncodedPicture> MakePicture(int channel, uint64_t number, YuvPicture& scratch,
-                                                    class JpegEncoder& encoder);
+                                                    class RowCachedJpeg& encoder);
 
   struct Facts {
     int channels, width, height, rate;

@@ -60,9 +60,9 @@ TestPicture::TestPicture(int width, int height) : background_(width, height) {
 }
 
 void TestPicture::DrawCell(int channel, int64_t time, int x, int y, int w, int h, YuvPicture& out) const {
-  const int scale = std::max(1, h / 80);
+  const int scale = std::max(1, h / 120);
   // A square that crosses the picture once every four seconds of device time.
-  const int side = std::max(8, h / 8);
+  const int side = std::max(8, h / 12);
   const int travel = std::max(1, w - side);
   const int64_t phase = ((time % 4000) + 4000) % 4000;
   out.FillRect(x + static_cast<int>(phase * travel / 4000), y + h / 3, side, side, 235);

@@ -59,16 +59,33 @@ void CruiseLines(const PtzState& ptz, Settings& out) {
   }
 }
 
+// Whether a category may name some of the made lines under `root` ("Camera"):
+// only then are they made.
+bool MayName(std::string_view category, std::string_view root) {
+  return category == "*" || category.starts_with(root) ||
+         root.starts_with(category.substr(0, category.find('*')));
+}
+
 }  // namespace
 
-Settings ConfigurationLines(const DeviceState& state) {
-  Settings lines = state.settings;
-  if (state.facts.ptz) {
-    PresetLines(state.ptz, lines);
-    CruiseLines(state.ptz, lines);
+bool ForEachConfigurationLine(const DeviceState& state, std::string_view category,
+                              const std::function<void(std::string_view key, std::string_view value)>& line) {
+  bool any = false;
+  for (const Setting* setting : state.settings.Category(category)) {
+    line(setting->key, setting->value);
+    any = true;
   }
-  AccountLines(state.users, lines);
-  return lines;
+  Settings made;
+  if (state.facts.ptz && MayName(category, "Camera.")) {
+    PresetLines(state.ptz, made);
+    CruiseLines(state.ptz, made);
+  }
+  if (MayName(category, "Account.")) AccountLines(state.users, made);
+  for (const Setting* setting : made.Category(category)) {
+    line(setting->key, setting->value);
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace dvrsim

@@ -10,12 +10,12 @@ namespace {
 Answer Read(PageContext& page) {
   std::optional<std::string_view> category = page.query.Find("category");
   if (!category) return Refused(Refusal::kInvalid);
-  const Settings lines = ConfigurationLines(page.state);
-  std::vector<const Setting*> chosen = lines.Category(*category);
-  // A category the device has no settings of is one it does not know.
-  if (chosen.empty()) return Refused(Refusal::kUnknown);
   Lines answer;
-  for (const Setting* setting : chosen) answer.Add(setting->key, setting->value);
+  // A category the device has no settings of is one it does not know.
+  if (!ForEachConfigurationLine(page.state, *category,
+                                [&](std::string_view key, std::string_view value) { answer.Add(key, value); })) {
+    return Refused(Refusal::kUnknown);
+  }
   return Accepted(answer);
 }
 

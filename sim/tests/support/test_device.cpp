@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "sim/src/device/password_hash.h"
 #include "sim/src/device/profile.h"
 #include "sim/src/protocol/handle_request.h"
 
@@ -33,14 +34,17 @@ std::string BasicHeader(std::string_view user, std::string_view password) {
 }
 
 TestDevice::TestDevice(int type, std::string statePath) {
+  UseFastPasswordHashes();
   std::string error;
   std::optional<Profile> profile = ParseProfile(BuiltInProfile(type).value_or(""), error);
   if (!profile) throw std::runtime_error("profile of type " + std::to_string(type) + ": " + error);
   device_ = std::make_unique<Device>(std::move(*profile), std::move(statePath));
-  auto state = device_->Lock();
-  state->users.Ensure("admin", PasswordOf("admin"));
-  for (const char* group : {"user", "guest", "nobody"}) state->users.Add(group, PasswordOf(group), group, "INFINITE");
-  PowerOn(*state);
+  {
+    auto state = device_->Lock();
+    state->users.Ensure("admin", PasswordOf("admin"));
+    for (const char* group : {"user", "guest", "nobody"}) state->users.Add(group, PasswordOf(group), group, "INFINITE");
+    PowerOn(*state);
+  }
   device_->SetAdmin("simadmin", "admin-pw");
 }
 

@@ -1,4 +1,4 @@
-#include "sim/tests/support/http.h"
+#include "sim/testing/http.h"
 
 #include <httplib.h>
 

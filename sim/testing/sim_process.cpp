@@ -1,4 +1,4 @@
-#include "sim/tests/support/sim_process.h"
+#include "sim/testing/sim_process.h"
 
 #include <httplib.h>
 #include <poll.h>
@@ -30,6 +30,8 @@ std::string FirstLine(int fd, std::chrono::milliseconds wait) {
 }
 
 }  // namespace
+
+const char* SimProgram() { return DVRSIM_PROGRAM; }
 
 SimProcess::SimProcess(std::vector<std::string> args) {
   std::vector<std::string> all = {DVRSIM_PROGRAM, "--port", "0", "--user", kUser, "--password", kPassword,

@@ -1,4 +1,4 @@
-// What the tests read from a running device: part by part of an MJPEG stream,
+// For tests and benchmarks: what they read from a running device: part by part of an MJPEG stream,
 // the bytes of a stream for a while, and answers to admin actions.
 #pragma once
 

@@ -1,4 +1,4 @@
-// dvrsim run as a child process on a free loopback port, stopped by the test
+// For tests and benchmarks: dvrsim run as a child process on a free loopback port, stopped by the test
 // (and, if the test forgets, by the destructor). Every wait has a bound.
 #pragma once
 
@@ -13,6 +13,9 @@ class Client;
 }
 
 namespace dvrsim::testing {
+
+// The dvrsim program this build made.
+const char* SimProgram();
 
 inline constexpr const char* kUser = "admin";
 inline constexpr const char* kPassword = "admin-pw";
