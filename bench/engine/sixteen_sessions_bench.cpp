@@ -46,25 +46,40 @@ void SixteenSessions(benchmark::State& state) {
       pairs[static_cast<size_t>(n)] = {&Count, reinterpret_cast<void*>(static_cast<intptr_t>(n))};
       StartRun(static_cast<unsigned char>(n), &pairs[static_cast<size_t>(n)], nullptr);
     }
+    // Both sides are counted over the same ten seconds: from a moment when
+    // every session runs, so that pictures decoded before StartRun (which the
+    // library rightly ignores) do not count.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    auto sum = [&](uint64_t& host) {
+      DvrEngineSessionStats total{};
+      host = 0;
+      for (int n : sessions) {
+        DvrEngineSessionStats s{};
+        DvrLiveEngineGetSessionStats(live.engine(), n, &s);
+        host += shown[n].load();
+        total.picturesDecoded += s.picturesDecoded;
+        total.decodeNs += s.decodeNs;
+        total.convertNs += s.convertNs;
+        total.callbackNs += s.callbackNs;
+        total.threadNs += s.threadNs;
+      }
+      return total;
+    };
+    uint64_t hostBefore = 0, hostAfter = 0;
+    const DvrEngineSessionStats before = sum(hostBefore);
     std::this_thread::sleep_for(std::chrono::seconds(10));
-    DvrEngineSessionStats total{};
-    uint64_t host = 0;
-    for (int n : sessions) {
-      DvrEngineSessionStats s{};
-      DvrLiveEngineGetSessionStats(live.engine(), n, &s);
-      host += shown[n].load();
-      total.picturesDecoded += s.picturesDecoded;
-      total.picturesDelivered += s.picturesDelivered;
-      total.decodeNs += s.decodeNs;
-      total.convertNs += s.convertNs;
-      total.callbackNs += s.callbackNs;
-      total.threadNs += s.threadNs;
-    }
+    DvrEngineSessionStats total = sum(hostAfter);
+    const uint64_t host = hostAfter - hostBefore;
+    total.picturesDecoded -= before.picturesDecoded;
+    total.decodeNs -= before.decodeNs;
+    total.convertNs -= before.convertNs;
+    total.callbackNs -= before.callbackNs;
+    total.threadNs -= before.threadNs;
     const double pictures = static_cast<double>(total.picturesDecoded);
     state.counters["decoded"] = pictures;
     state.counters["host_shown"] = static_cast<double>(host);
-    // Pictures decoded that the host never got (a picture under way at the
-    // moment of counting is one of them).
+    // Pictures decoded that the host never got (a picture under way at either
+    // moment of counting shows as plus or minus one per session).
     state.counters["lost"] = pictures - static_cast<double>(host);
     state.counters["decode_us"] = total.decodeNs / pictures / 1000.0;
     state.counters["convert_us"] = total.convertNs / pictures / 1000.0;
