@@ -166,11 +166,16 @@ RunFigures RecordSixteen(bool paced, int seconds, bool withRecorder = true) {
 
 double g_feedersCpuPerPicture = 0;  // the paced feeding threads alone
 
-void Report(benchmark::State& state, const RunFigures& f) {
+// paced: the feeding threads' own cost is known (BM_SixteenFeedersAlone)
+// and is taken off; unpaced feeders spin on a full queue, so only the whole
+// process's time per picture is shown.
+void Report(benchmark::State& state, const RunFigures& f, bool paced) {
   state.counters["pictures"] = double(f.written);
   state.counters["dropped"] = double(f.dropped);
   state.counters["cpu_us/picture"] = f.cpuSeconds / double(f.written) * 1e6;
-  state.counters["recorder_cpu_us/picture"] = (f.cpuSeconds / double(f.written) - g_feedersCpuPerPicture) * 1e6;
+  if (paced) {
+    state.counters["recorder_cpu_us/picture"] = (f.cpuSeconds / double(f.written) - g_feedersCpuPerPicture) * 1e6;
+  }
   state.counters["handover_us"] = f.handOverSeconds / double(f.handedOver) * 1e6;
   state.counters["write_MB/s"] = double(f.bytes) / f.wallSeconds / 1e6;
   if (g_diskBytesPerSecond > 0) {
@@ -193,7 +198,7 @@ void BM_SixteenSessionsAt25PerSecond(benchmark::State& state) {
   for (auto _ : state) {
     const RunFigures figures = RecordSixteen(true, 8);
     state.SetIterationTime(figures.wallSeconds);
-    Report(state, figures);
+    Report(state, figures, true);
   }
 }
 
@@ -201,7 +206,7 @@ void BM_SixteenSessionsAsFastAsTheyGo(benchmark::State& state) {
   for (auto _ : state) {
     const RunFigures figures = RecordSixteen(false, 40);
     state.SetIterationTime(figures.wallSeconds);
-    Report(state, figures);
+    Report(state, figures, false);
   }
 }
 
