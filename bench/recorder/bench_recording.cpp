@@ -119,7 +119,7 @@ RunFigures RecordSixteen(bool paced, int seconds, bool withRecorder = true) {
     std::atomic<uint64_t> handedOver{0}, handOverNs{0};
     std::atomic<uint64_t> sink{0};
     auto handOver = [&](int s, std::vector<uint8_t>& record) {
-      if (withRecorder) return recorder.HandOver(s, record.data(), nullptr);
+      if (withRecorder) return recorder.HandOver(s, record.data(), nullptr, nullptr);
       sink += record[sizeof(DvrMediaFrameHeader)];
       return 1;
     };

@@ -1,9 +1,10 @@
 // Fuzzes what the engine hands the recorder: arbitrary pieces of recording
 // data written as a recording (split every 64 KiB), and the names a device
-// sends. Whatever comes in, every part written holds a header and whole,
-// intact records that begin with a key frame, its index points only at key
-// frames in it, second after second, and its header's last stamp is its
-// highest; and a name never becomes a path.
+// sends, also read as the engine's device time text. Whatever comes in,
+// every part written holds a header and whole, intact records that begin
+// with a key frame, its index points only at key frames in it, second after
+// second, and its header's last stamp is its highest; a name never becomes a
+// path; and a device time that is read gives back its own text.
 //
 // Input: a name length byte and the name, then pieces, each a 16-bit length,
 // a flag byte (bit 0: put the right checksum in) and the piece's bytes.
@@ -20,6 +21,7 @@
 
 #include "fuzz/recorder/memory_file_system.h"
 #include "recorder/src/files/safe_names.h"
+#include "recorder/src/media/device_time_text.h"
 #include "recorder/src/media/civil_time.h"
 #include "recorder/src/media/frame_record.h"
 #include "recorder/src/write/part_sequence.h"
@@ -31,6 +33,18 @@ void Require(bool condition, const char* what) {
     std::fprintf(stderr, "broken: %s\n", what);
     std::abort();
   }
+}
+
+// A device time text that is read gives back exactly that text.
+void CheckDeviceTime(std::string_view raw) {
+  const std::optional<int64_t> time = capturo::ParseDeviceTime(raw);
+  if (!time) return;
+  const SYSTEMTIME t = capturo::FromMilliseconds(*time);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                t.wSecond, t.wMilliseconds);
+  const std::string_view read = raw.substr(0, raw.find('\0'));
+  Require(read == std::string_view(text, read.size()), "a device time reads back as its text");
 }
 
 void CheckName(std::string_view raw) {
@@ -78,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const size_t nameLength = std::min<size_t>(data[0], size - 1);
   CheckName({reinterpret_cast<const char*>(data + 1), nameLength});
+  CheckDeviceTime({reinterpret_cast<const char*>(data + 1), nameLength});
   std::span<const uint8_t> rest(data + 1 + nameLength, size - 1 - nameLength);
 
   capturo::fuzzing::MemoryFileSystem files;
@@ -102,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const uint32_t crc = static_cast<uint32_t>(crc32_z(0, piece.data() + sizeof(DvrMediaFrameHeader), header->payloadLength));
       std::memcpy(piece.data() + offsetof(DvrMediaFrameHeader, payloadCrc32), &crc, sizeof crc);
     }
-    error = parts.Add(piece, arrival += 40);
+    error = parts.Add(piece, capturo::Arrival{arrival += 40, capturo::Arrival::kNoDeviceTime});
   }
   if (error == 0) error = parts.Finish();
   Require(error == 0, "memory never fails");

@@ -28,8 +28,11 @@
  * names: only letters, digits, valid UTF-8 beyond ASCII, and " .-_" stay,
  * anything else becomes "_", no name starts with "." and none is empty, so no
  * name a device sends can leave the recording folder. Every full path fits in
- * 259 bytes. The time is the local time of the recording's first frame, which
- * is also the header's start time. A recording starts at a key frame; data
+ * 259 bytes. The time is the device time of the recording's first frame, as
+ * the engine wrote it into the bits record's info text ("YYYY-MM-DD
+ * HH:MM:SS.mmm"), or the local time it arrived at when the text is no such
+ * time; it is also the header's start time, and the times of the index and of
+ * later parts run on from it by the frames' stamps. A recording starts at a key frame; data
  * before the first key frame is not recorded. Under a split rule the
  * recording goes on in base_1.qiv, base_2.qiv, ... from the first key frame
  * after a part reaches the limit, and base.grp names how many parts there
@@ -116,7 +119,8 @@ DVR_EXPORT int RecInitial(int session, const char* deviceAddress, const char* re
 
 /* Engine threads. recordingData: one complete frame record, valid only during
  * the call; recorded when the session records, dropped otherwise. bitsRecord
- * is not read. recordingState (may be NULL): receives the two state bytes.
+ * (a DvrLiveBits, may be NULL): only its info text, the device time, is read.
+ * recordingState (may be NULL): receives the two state bytes.
  * 1 when the record was queued for writing, else 0. Never waits for disk. */
 DVR_EXPORT int Get_BitsImage_Handle(int session, void* recordingData, void* bitsRecord, unsigned char* recordingState);
 

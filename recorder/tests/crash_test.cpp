@@ -28,7 +28,7 @@ constexpr uint32_t kFrames = 500;  // more than the child lives to hand over
   if (recorder.SetRecordFolder(folder.c_str()) != 1 || recorder.Initial(1, "cam", "crash", 1) != 1) _exit(2);
   for (uint32_t i = 0; i < script.size(); ++i) {
     std::vector<uint8_t> record = script[i].Record();
-    recorder.HandOver(1, record.data(), nullptr);
+    recorder.HandOver(1, record.data(), nullptr, nullptr);
     if (write(report, &i, sizeof i) != sizeof i) _exit(3);
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }

@@ -34,8 +34,8 @@ TEST(FullDiskTest, AFullDiskStopsThatSessionAndTheOthersGoOn) {
   const std::vector<ScriptedFrame> script = Script({.frames = 100, .pictureBytes = 4000});
   for (const ScriptedFrame& frame : script) {
     std::vector<uint8_t> record = frame.Record();
-    recorder.HandOver(1, record.data(), nullptr);
-    recorder.HandOver(2, record.data(), nullptr);
+    recorder.HandOver(1, record.data(), nullptr, nullptr);
+    recorder.HandOver(2, record.data(), nullptr, nullptr);
   }
   ASSERT_TRUE(WaitFor([&] { return recorder.IsRecording(1) == 0; }));
   EXPECT_EQ(recorder.IsRecording(2), 1);
@@ -49,7 +49,7 @@ TEST(FullDiskTest, AFullDiskStopsThatSessionAndTheOthersGoOn) {
   // The state bytes say the same, and nothing more is taken.
   std::vector<uint8_t> more = script[0].Record();
   unsigned char state[2] = {};
-  EXPECT_EQ(recorder.HandOver(1, more.data(), state), 0);
+  EXPECT_EQ(recorder.HandOver(1, more.data(), nullptr, state), 0);
   EXPECT_EQ(state[0], CAPTURO_STATE_STOPPED);
   EXPECT_EQ(state[1], CAPTURO_REASON_DISK_FULL);
   char name[DVR_RECORDER_FILE_NAME_SIZE] = {};

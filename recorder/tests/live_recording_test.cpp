@@ -136,7 +136,11 @@ TEST(LiveRecordingTest, TenSecondsOfALiveSessionBecomeTheSimulatorsPicturesOnDis
     EXPECT_EQ(frame.payload[1], 0xD8);
     const std::optional<int64_t> deviceTime = DeviceTimeOf(frame.payload);
     ASSERT_TRUE(deviceTime) << "picture " << pictures << " has no device time";
-    if (!firstDeviceTime) firstDeviceTime = deviceTime;
+    if (!firstDeviceTime) {
+      // The recording starts at its first picture's device time.
+      firstDeviceTime = deviceTime;
+      EXPECT_EQ(ToMilliseconds(recording->header.startTime), *deviceTime);
+    }
     EXPECT_NEAR(double(*deviceTime - *firstDeviceTime), double(frame.header.stampMs), 200.0) << "picture " << pictures;
   }
   EXPECT_NEAR(double(pictures), 250.0, 25.0);

@@ -90,6 +90,23 @@ TEST(RecordingFilesTest, PicturesAndSoundReadBackThroughTheCommonReaders) {
   EXPECT_EQ(endOffset, recording->frames[2 * 115].offset);
 }
 
+TEST(RecordingFilesTest, TheDeviceTimeOfTheFirstFrameIsTheRecordingsTime) {
+  RecorderHarness harness;  // its own clock says 2024-03-05 14:03:07.400
+  Recorder& recorder = harness.recorder();
+  ASSERT_EQ(recorder.Initial(1, kAddress, "cam", 1), 1);
+  harness.HandOver(1, Script({.frames = 50}), "2023-12-31 23:59:59.900");
+  ASSERT_EQ(recorder.Stop(1), 1);
+  const std::vector<std::string> files = harness.DataFiles(kAddress);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(files[0]).filename(), "cam-20231231-235959.qiv");
+  const std::optional<ReadRecording> recording = ReadDataFile(files[0]);
+  ASSERT_TRUE(recording);
+  EXPECT_TRUE(SameTime(recording->header.startTime, Time(2023, 12, 31, 23, 59, 59, 900)));
+  EXPECT_TRUE(SameTime(recording->header.endTime, Time(2024, 1, 1, 0, 0, 1, 860)));
+  // Seconds 23:59:59, 00:00:00 and 00:00:01 of the new year.
+  ExpectIndexPointsAt(ReadIndexFile(IndexOf(files[0])), *recording, {0, 3, 28});
+}
+
 TEST(RecordingFilesTest, SecondsWithoutKeyFramePointAtTheLastKeyFrameBeforeThem) {
   RecorderHarness harness;
   // H.264 with a key frame every 2.4 s; the first ten pictures come before
@@ -119,7 +136,7 @@ TEST(RecordingFilesTest, DamagedRecordsAreDroppedAndCounted) {
     if (i == 3) record.back() ^= 0x01;                      // payload does not match its checksum
     if (i == 6) header->magic = 0;                          // not a frame record
     if (i == 8) header->payloadLength = 9u << 20;           // longer than any record may be
-    queued += static_cast<size_t>(recorder.HandOver(1, record.data(), nullptr));
+    queued += static_cast<size_t>(recorder.HandOver(1, record.data(), nullptr, nullptr));
   }
   EXPECT_EQ(queued, 8u);  // the checksum is checked by the writer, not on the engine's thread
   ASSERT_EQ(recorder.Stop(1), 1);

@@ -9,9 +9,9 @@ DVR_EXPORT int RecInitial(int session, const char* deviceAddress, const char* re
   return AtBoundary(0, [&](Recorder& r) { return r.Initial(session, deviceAddress, recordingName, mode); });
 }
 
-DVR_EXPORT int Get_BitsImage_Handle(int session, void* recordingData, void* /*bitsRecord*/,
+DVR_EXPORT int Get_BitsImage_Handle(int session, void* recordingData, void* bitsRecord,
                                     unsigned char* recordingState) {
-  return AtBoundary(0, [&](Recorder& r) { return r.HandOver(session, recordingData, recordingState); });
+  return AtBoundary(0, [&](Recorder& r) { return r.HandOver(session, recordingData, bitsRecord, recordingState); });
 }
 
 DVR_EXPORT int IsRecording(int session) {

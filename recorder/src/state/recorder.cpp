@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "recorder/src/files/recording_paths.h"
+#include "dvr/onwatch.h"
+#include "recorder/src/media/device_time_text.h"
 #include "recorder/src/media/frame_record.h"
 
 namespace capturo {
@@ -21,6 +23,14 @@ RecordingMode ModeFor(int mode) {
 std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
 
 std::string SessionText(int session) { return "session " + std::to_string(session); }
+
+// The device time the engine wrote beside the recording data.
+int64_t DeviceTimeOf(const void* bitsRecord) {
+  if (bitsRecord == nullptr) return Arrival::kNoDeviceTime;
+  const auto* bits = static_cast<const DvrLiveBits*>(bitsRecord);
+  const std::string_view text(bits->infoText, strnlen(bits->infoText, sizeof bits->infoText));
+  return ParseDeviceTime(text).value_or(Arrival::kNoDeviceTime);
+}
 
 }  // namespace
 
@@ -123,7 +133,7 @@ int Recorder::Stop(int session) {
   return slot && StopSlot(*slot) ? 1 : 0;
 }
 
-int Recorder::HandOver(int session, const void* recordingData, unsigned char* recordingState) {
+int Recorder::HandOver(int session, const void* recordingData, const void* bitsRecord, unsigned char* recordingState) {
   Slot* slot = SlotFor(session);
   if (!slot) return 0;
   std::shared_ptr<SessionRecording> recording;
@@ -138,7 +148,8 @@ int Recorder::HandOver(int session, const void* recordingData, unsigned char* re
   bool queued = false;
   if (recording) {
     if (const std::optional<DvrMediaFrameHeader> header = ReadFrameHeader(recordingData)) {
-      queued = recording->Offer({static_cast<const uint8_t*>(recordingData), RecordSize(*header)}, *header);
+      queued = recording->Offer({static_cast<const uint8_t*>(recordingData), RecordSize(*header)}, *header,
+                                DeviceTimeOf(bitsRecord));
     } else if (recordingData != nullptr && recording->state() == CAPTURO_STATE_RECORDING) {
       recording->status().framesDamaged.fetch_add(1);
     }

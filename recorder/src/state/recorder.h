@@ -33,7 +33,7 @@ class Recorder {
 
   // The operations of the exports, with their results (dvr/capturo.h).
   int Initial(int session, const char* deviceAddress, const char* recordingName, int mode);
-  int HandOver(int session, const void* recordingData, unsigned char* recordingState);
+  int HandOver(int session, const void* recordingData, const void* bitsRecord, unsigned char* recordingState);
   int IsRecording(int session);
   int UpdateTitle(int session, const char* title);
   int FileName(int session, char* buffer);

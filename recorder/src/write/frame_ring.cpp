@@ -14,7 +14,7 @@ constexpr size_t RoundUp(size_t value, size_t alignment) { return (value + align
 FrameRing::FrameRing(size_t capacity)
     : capacity_(RoundUp(capacity, kAlignment)), storage_(std::make_unique<uint8_t[]>(capacity_)) {}
 
-FrameRing::Push FrameRing::Offer(std::span<const uint8_t> record, uint32_t arrivalMs) {
+FrameRing::Push FrameRing::Offer(std::span<const uint8_t> record, const Arrival& arrival) {
   const size_t entrySize = RoundUp(sizeof(EntryHeader) + record.size(), kAlignment);
   bool wake = false;
   {
@@ -25,12 +25,12 @@ FrameRing::Push FrameRing::Offer(std::span<const uint8_t> record, uint32_t arriv
     const size_t padding = toEnd < entrySize ? toEnd : 0;
     if (entrySize > capacity_ || head_ - tail_ + padding + entrySize > capacity_) return Push::kNoRoom;
     if (padding >= sizeof(EntryHeader)) {
-      const EntryHeader marker{kPadding, 0};
+      const EntryHeader marker{kPadding, 0, 0};
       std::memcpy(&storage_[at], &marker, sizeof marker);
     }
     head_ += padding;
     uint8_t* entry = &storage_[static_cast<size_t>(head_ % capacity_)];
-    const EntryHeader header{static_cast<uint32_t>(record.size()), arrivalMs};
+    const EntryHeader header{static_cast<uint32_t>(record.size()), arrival.elapsedMs, arrival.deviceTimeMs};
     std::memcpy(entry, &header, sizeof header);
     std::memcpy(entry + sizeof header, record.data(), record.size());
     head_ += entrySize;
@@ -52,13 +52,14 @@ void FrameRing::Take(std::chrono::milliseconds wait, std::vector<Queued>& taken)
   while (at < end) {
     const size_t place = static_cast<size_t>(at % capacity_);
     const size_t toEnd = capacity_ - place;
-    EntryHeader header{kPadding, 0};
+    EntryHeader header{kPadding, 0, 0};
     if (toEnd >= sizeof header) std::memcpy(&header, &storage_[place], sizeof header);
     if (header.recordSize == kPadding) {
       at += toEnd;
       continue;
     }
-    taken.push_back({std::span<uint8_t>(&storage_[place + sizeof header], header.recordSize), header.arrivalMs});
+    taken.push_back({std::span<uint8_t>(&storage_[place + sizeof header], header.recordSize),
+                     Arrival{header.elapsedMs, header.deviceTimeMs}});
     at += RoundUp(sizeof header + header.recordSize, kAlignment);
   }
   takenUpTo_ = at;

@@ -16,13 +16,15 @@
 #include <span>
 #include <vector>
 
+#include "recorder/src/write/arrival.h"
+
 namespace capturo {
 
 class FrameRing {
  public:
   struct Queued {
     std::span<uint8_t> record;  // the writer's until Release
-    uint32_t arrivalMs;         // when it was handed over, on the recording's clock
+    Arrival arrival;
   };
 
   enum class Push { kQueued, kNoRoom, kClosed };
@@ -30,7 +32,7 @@ class FrameRing {
   explicit FrameRing(size_t capacity);
 
   // Producer side, any thread.
-  Push Offer(std::span<const uint8_t> record, uint32_t arrivalMs);
+  Push Offer(std::span<const uint8_t> record, const Arrival& arrival);
 
   // Writer side, one thread. Waits up to wait until records are queued and
   // either the ring is a quarter full, the wait is over or Close was called;
@@ -49,7 +51,8 @@ class FrameRing {
  private:
   struct EntryHeader {
     uint32_t recordSize;  // kPadding: the rest of the ring up to its end is unused
-    uint32_t arrivalMs;
+    uint32_t elapsedMs;
+    int64_t deviceTimeMs;
   };
   static constexpr uint32_t kPadding = UINT32_MAX;
   static constexpr size_t kAlignment = 8;

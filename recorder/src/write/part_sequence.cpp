@@ -38,7 +38,7 @@ bool PartSequence::PartIsFull(uint32_t recordingStamp) const {
   return plan_.splitMs != 0 && recordingStamp >= partFirstStamp_ && recordingStamp - partFirstStamp_ >= plan_.splitMs;
 }
 
-int PartSequence::Add(std::span<uint8_t> record, uint32_t arrivalMs) {
+int PartSequence::Add(std::span<uint8_t> record, const Arrival& arrival) {
   if (!PayloadIntact(record)) {
     status_.framesDamaged.fetch_add(1);
     return 0;
@@ -49,10 +49,11 @@ int PartSequence::Add(std::span<uint8_t> record, uint32_t arrivalMs) {
   if (!part_ && !key) return 0;  // every part begins with a key frame
   if (!started_) {
     started_ = true;
-    firstArrivalMs_ = arrivalMs;
-    recordingStart_ = AddMilliseconds(clockStart_, arrivalMs);
+    firstArrivalMs_ = arrival.elapsedMs;
+    recordingStart_ = arrival.deviceTimeMs != Arrival::kNoDeviceTime ? FromMilliseconds(arrival.deviceTimeMs)
+                                                                      : AddMilliseconds(clockStart_, arrival.elapsedMs);
   }
-  const uint32_t stamp = rebaser_.Next(header.stampMs, arrivalMs - firstArrivalMs_);
+  const uint32_t stamp = rebaser_.Next(header.stampMs, arrival.elapsedMs - firstArrivalMs_);
   if (part_ && key && PartIsFull(stamp)) {
     if (const int error = ClosePart()) return error;
   }

@@ -20,6 +20,7 @@
 #include "recorder/src/files/group_file.h"
 #include "recorder/src/files/part_files.h"
 #include "recorder/src/log/recording_log.h"
+#include "recorder/src/write/arrival.h"
 #include "recorder/src/write/index_builder.h"
 #include "recorder/src/write/recording_plan.h"
 #include "recorder/src/write/recording_status.h"
@@ -29,14 +30,15 @@ namespace capturo {
 
 class PartSequence {
  public:
-  // recordingClockStart: local time at arrival time 0 of the records.
+  // recordingClockStart: local time at arrival time 0 of the records, the
+  // start time of a recording whose first record has no device time.
   PartSequence(RecordingPlan plan, const SYSTEMTIME& recordingClockStart, FileSystem& fileSystem,
                RecordingLog& log, RecordingStatus& status);
 
   // Results below are 0 or the errno value of a failure; failedPath() then
   // names the file. After a failure only Abandon may follow.
-  // Takes one record that arrived at arrivalMs.
-  int Add(std::span<uint8_t> record, uint32_t arrivalMs);
+  // Takes one record. The recording starts at its first record's device time.
+  int Add(std::span<uint8_t> record, const Arrival& arrival);
   // Writes what Add took since the last Flush: data, then index, then header.
   int Flush();
   // Flushes the files to the disk.
@@ -65,7 +67,7 @@ class PartSequence {
   // The recording.
   bool started_ = false;
   uint32_t firstArrivalMs_ = 0;
-  SYSTEMTIME recordingStart_{};  // local time of the first record
+  SYSTEMTIME recordingStart_{};  // device (else local) time of the first record
   StampRebaser rebaser_;
   std::string base_;             // folder and base name of every part's files
   int partNumber_ = -1;

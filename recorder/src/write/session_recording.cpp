@@ -49,7 +49,8 @@ SessionRecording::SessionRecording(RecordingPlan plan, FileSystem& fileSystem, R
 
 SessionRecording::~SessionRecording() { Stop(); }
 
-bool SessionRecording::Offer(std::span<const uint8_t> record, const DvrMediaFrameHeader& header) {
+bool SessionRecording::Offer(std::span<const uint8_t> record, const DvrMediaFrameHeader& header,
+                             int64_t deviceTimeMs) {
   if (status_.state.load() != CAPTURO_STATE_RECORDING) return false;
   const bool video = header.kind == DVR_MEDIA_KIND_VIDEO;
   const bool key = video && (header.flags & DVR_MEDIA_FLAG_KEY_FRAME) != 0;
@@ -57,8 +58,8 @@ bool SessionRecording::Offer(std::span<const uint8_t> record, const DvrMediaFram
     status_.framesDropped.fetch_add(1);
     return false;
   }
-  const auto arrivalMs = static_cast<uint32_t>(clock_.SteadyMs() - steadyStartMs_);
-  switch (ring_.Offer(record, arrivalMs)) {
+  const Arrival arrival{static_cast<uint32_t>(clock_.SteadyMs() - steadyStartMs_), deviceTimeMs};
+  switch (ring_.Offer(record, arrival)) {
     case FrameRing::Push::kQueued:
       if (key) videoDroppedUntilKey_.store(false);
       return true;
@@ -104,7 +105,7 @@ void SessionRecording::Run(RecordingPlan plan, SYSTEMTIME clockStart) {
     const bool closing = ring_.closed();
     ring_.Take(kWriteInterval, taken);
     for (const FrameRing::Queued& queued : taken) {
-      if ((error = parts.Add(queued.record, queued.arrivalMs)) != 0) break;
+      if ((error = parts.Add(queued.record, queued.arrival)) != 0) break;
     }
     if (error == 0) error = parts.Flush();
     ring_.Release();

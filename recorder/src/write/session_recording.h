@@ -40,9 +40,10 @@ class SessionRecording {
   SessionRecording(const SessionRecording&) = delete;
   SessionRecording& operator=(const SessionRecording&) = delete;
 
-  // Any thread. Queues record (whose header is checked) unless the recording
-  // has stopped or the queue is full. True when queued.
-  bool Offer(std::span<const uint8_t> record, const DvrMediaFrameHeader& header);
+  // Any thread. Queues record (whose header is checked) with the device time
+  // it came with (Arrival::kNoDeviceTime: none), unless the recording has
+  // stopped or the queue is full. True when queued.
+  bool Offer(std::span<const uint8_t> record, const DvrMediaFrameHeader& header, int64_t deviceTimeMs);
 
   // Any thread, never waits: refuses further records; the writer writes what
   // is queued and closes the files. True when it was recording until now.

@@ -1,7 +1,10 @@
 // The test recorder.
 #include "recorder/tests/support/recorder_harness.h"
 
+#include "dvr/onwatch.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -15,12 +18,15 @@ RecorderHarness::RecorderHarness(FileSystem* fileSystem, const SYSTEMTIME& start
 
 RecorderHarness::~RecorderHarness() { recorder_.reset(); }
 
-size_t RecorderHarness::HandOver(int session, const std::vector<ScriptedFrame>& frames) {
+size_t RecorderHarness::HandOver(int session, const std::vector<ScriptedFrame>& frames, const char* deviceTime) {
+  DvrLiveBits bits{};
+  if (deviceTime) std::snprintf(bits.infoText, sizeof bits.infoText, "%s", deviceTime);
   size_t queued = 0;
   for (const ScriptedFrame& frame : frames) {
     std::vector<uint8_t> record = frame.Record();
+    bits.recordingData = record.data();
     unsigned char state[2] = {0xEE, 0xEE};
-    queued += static_cast<size_t>(recorder_->HandOver(session, record.data(), state));
+    queued += static_cast<size_t>(recorder_->HandOver(session, record.data(), &bits, state));
   }
   return queued;
 }

@@ -30,8 +30,9 @@ class RecorderHarness {
   // The recording folder given to the recorder.
   std::string recordFolder() const { return folder_.Path("rec"); }
 
-  // Hands every frame to session; returns how many were queued.
-  size_t HandOver(int session, const std::vector<ScriptedFrame>& frames);
+  // Hands every frame to session, with the engine's device time text beside
+  // each when given; returns how many were queued.
+  size_t HandOver(int session, const std::vector<ScriptedFrame>& frames, const char* deviceTime = nullptr);
   // The data files (".qiv") now in the device folder of address, sorted.
   std::vector<std::string> DataFiles(const std::string& address) const;
 
