@@ -110,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool fixChecksum = rest[2] & 1;
     std::vector<uint8_t>& piece = pieces.emplace_back(rest.begin() + 3, rest.begin() + 3 + length);
     rest = rest.subspan(3 + length);
+    if (piece.size() < sizeof(DvrMediaFrameHeader)) continue;
     const auto header = capturo::ReadFrameHeader(piece.data());
-    if (piece.size() < sizeof(DvrMediaFrameHeader) || !header || capturo::RecordSize(*header) > piece.size()) continue;
+    if (!header || capturo::RecordSize(*header) > piece.size()) continue;
     piece.resize(capturo::RecordSize(*header));
     if (fixChecksum) {
       const uint32_t crc = static_cast<uint32_t>(crc32_z(0, piece.data() + sizeof(DvrMediaFrameHeader), header->payloadLength));
