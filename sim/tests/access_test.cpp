@@ -49,6 +49,8 @@ const AccessCase kCases[] = {
     {"admin", nullptr, "/index.html", 200, kUnknown},
     {"admin", nullptr, "/stream/video?channel=17", 404, kUnknown},
     {"admin", nullptr, "/stream/nothing", 404, kUnknown},
+    {"user", nullptr, "/stream/recording?name=CH01_0001&group=1", 200, kDenied},
+    {"admin", nullptr, "/stream/recording?name=CH01_0001&group=1", 200, ""},
 };
 
 TEST(AccessTest, CredentialsAndGroupsDecideWhatARequestGets) {
@@ -65,7 +67,7 @@ TEST(AccessTest, CredentialsAndGroupsDecideWhatARequestGets) {
     } else if (!c.body.empty()) {
       EXPECT_EQ(answer.body, c.body);
     } else {
-      EXPECT_NE(answer.stream, StreamKind::kNone);
+      EXPECT_TRUE(answer.stream != StreamKind::kNone || answer.fetch.has_value());
     }
     if (c.httpStatus == 401) {
       ASSERT_EQ(answer.headers.size(), 1u);

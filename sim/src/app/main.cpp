@@ -17,6 +17,7 @@
 #include "sim/src/device/password_hash.h"
 #include "sim/src/device/state_file.h"
 #include "sim/src/media/media_hub.h"
+#include "sim/src/recordings/recording_store.h"
 #include "sim/src/server/discovery.h"
 #include "sim/src/server/http_server.h"
 
@@ -64,6 +65,8 @@ std::optional<Profile> LoadProfile(const Options& options, std::string& error) {
   return profile;
 }
 
+DeviceFacts FactsOf(Device& device) { return device.Lock()->facts; }
+
 int Run(const Options& options) {
   std::string error;
   std::optional<Profile> profile = LoadProfile(options, error);
@@ -91,7 +94,9 @@ int Run(const Options& options) {
   ::signal(SIGPIPE, SIG_IGN);
 
   MediaHub media(device);
-  HttpServer server(device, media, {options.bind, options.port, options.threads});
+  RecordingStore disk(options.disk, FactsOf(device));
+  if (!disk.ok()) return Fail("cannot keep recordings in " + (options.disk.empty() ? "/tmp" : options.disk));
+  HttpServer server(device, media, &disk, {options.bind, options.port, options.threads});
   if (!server.Bind(error)) return Fail(error);
   DiscoveryResponder responder({options.bind, server.port(), discovery.type, discovery.name});
   std::string discoveryError;

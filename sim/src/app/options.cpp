@@ -41,6 +41,8 @@ Usage: dvrsim [options]
   --user U              a supervisor account the device has (default admin)
   --password P          its password (default: a random one, printed at start)
   --state FILE          keeps what is written to the device in FILE across restarts
+  --disk DIR            the device's disk: its recordings, made there when first
+                        fetched (default: a new folder under /tmp, removed at exit)
   --admin-user U        user of the /admin/ fault-injection path (default simadmin)
   --admin-password P    its password (default: a random one, printed at start)
   --threads N           connections served at once, 8..1024 (default 96); each live
@@ -83,6 +85,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     else if (name == "--user") options.user = value;
     else if (name == "--password") options.password = value;
     else if (name == "--state") options.state = value;
+    else if (name == "--disk") options.disk = value;
     else if (name == "--admin-user") options.adminUser = value;
     else if (name == "--admin-password") options.adminPassword = value;
     else if (name == "--threads") ok = number(options.threads, 8, 1024);

@@ -18,6 +18,7 @@ struct Options {
   std::string user = "admin";
   std::string password;   // empty: a random one, printed at start
   std::string state;      // empty: nothing kept across restarts
+  std::string disk;       // the recordings' folder; empty: a new one, removed at exit
   std::string adminUser = "simadmin";
   std::string adminPassword;  // empty: a random one, printed at start
   int threads = 96;

@@ -11,6 +11,7 @@
 #include "sim/src/device/profile.h"
 #include "sim/src/device/ptz_state.h"
 #include "sim/src/device/recording_entry.h"
+#include "sim/src/device/recording_plan.h"
 #include "sim/src/device/request_log.h"
 #include "sim/src/device/settings.h"
 #include "sim/src/device/users.h"
@@ -47,8 +48,10 @@ struct DeviceState {
 };
 
 // A device coming up: its start is the first line of its event log.
+// Its disk holds the recordings planned for it.
 inline void PowerOn(DeviceState& state) {
   state.log.Add(kLogSystem, state.clock.NowMilliseconds(), 0, "Power on");
+  state.recordings = PlanRecordings(state.facts, state.clock.NowMilliseconds());
 }
 
 }  // namespace dvrsim

@@ -15,4 +15,13 @@ struct RecordingEntry {
   std::string kind = "timer";  // "timer", "motion" or "alarm": what made the device record it
 };
 
+// The files of a recording a download fetches.
+enum class RecordingFile { kData, kIndex, kGroup };
+
+struct RecordingFetch {
+  RecordingEntry recording;
+  RecordingFile file = RecordingFile::kData;
+  int part = 0;
+};
+
 }  // namespace dvrsim

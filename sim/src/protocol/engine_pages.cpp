@@ -28,6 +28,8 @@ int ChannelKind(const Settings& settings, int c) {
 
 Answer ConnectPage(PageContext& page) {
   if (!page.Is("action", "query")) return Refused(Refusal::kUnknown);
+  // The engine asks this once per connection: the device logs who connected.
+  page.state.log.Add(kLogSystem, page.state.clock.NowMilliseconds(), 0, "Login " + page.user);
   const DeviceState& state = page.state;
   const DeviceFacts& facts = state.facts;
   const bool dvr = facts.kind == DeviceKind::kDvr;

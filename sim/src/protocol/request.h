@@ -3,10 +3,12 @@
 // without any socket.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "sim/src/device/recording_entry.h"
 #include "sim/src/device/stream_registry.h"
 
 namespace dvrsim {
@@ -30,7 +32,8 @@ struct Answer {
   int channel = 0;
   std::string user;            // who asked, for the stream registry
   bool deviceAnswer = false;   // an answer of a CGI page: the malformed-answer faults apply to it
-  std::string filePath;        // a file to send as the body instead of body
+  // A file of a recording on the device's disk: the server sends it as the body.
+  std::optional<RecordingFetch> fetch;
 };
 
 }  // namespace dvrsim

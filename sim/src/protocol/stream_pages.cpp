@@ -31,6 +31,40 @@ Answer Live(StreamKind kind, int channel) {
   return answer;
 }
 
+// A file of a recording: its data file or index (part=K[&index=1]), or its
+// group file (group=1). The name must be one of the device's recordings, so
+// no request names a file of its own choosing.
+Answer Recording(const DeviceState& state, AccessLevel level, const Query& query) {
+  if (level < AccessLevel::kSupervisor) return Refused(Refusal::kDenied);
+  std::optional<std::string_view> name = query.Find("name");
+  const RecordingEntry* recording = nullptr;
+  for (const RecordingEntry& entry : state.recordings) {
+    if (name && entry.name == *name) recording = &entry;
+  }
+  if (!recording) return NoSuchStream();
+  RecordingFetch fetch{*recording};
+  if (query.Find("group") == "1") {
+    fetch.file = RecordingFile::kGroup;
+  } else {
+    std::optional<std::string_view> part = query.Find("part");
+    std::optional<int> number = part ? ParseIntIn(*part, 0, recording->parts - 1) : std::nullopt;
+    if (!number) return NoSuchStream();
+    fetch.part = *number;
+    fetch.file = query.Find("index") == "1" ? RecordingFile::kIndex : RecordingFile::kData;
+  }
+  // A full disk refuses the next file asked for, so that a download under way ends there.
+  if (state.diskFull) {
+    Answer full;
+    full.httpStatus = 507;
+    full.body = "-1\nDisk full\n";
+    return full;
+  }
+  Answer answer;
+  answer.contentType = "application/octet-stream";
+  answer.fetch = fetch;
+  return answer;
+}
+
 }  // namespace
 
 Answer StreamPage(Device& device, DeviceState& state, const std::string& user, AccessLevel level,
@@ -47,6 +81,7 @@ Answer StreamPage(Device& device, DeviceState& state, const std::string& user, A
     if (!facts.audio) return NoSuchStream();
     return Live(StreamKind::kAudio, std::max(*channel, 1));
   }
+  if (name == "recording") return Recording(state, level, query);
   return NoSuchStream();
 }
 

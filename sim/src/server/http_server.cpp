@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "sim/src/protocol/handle_request.h"
@@ -31,8 +33,8 @@ StreamSink SinkOf(httplib::DataSink& sink) {
 
 }  // namespace
 
-HttpServer::HttpServer(Device& device, MediaHub& media, ServerOptions options)
-    : device_(device), media_(media), options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
+HttpServer::HttpServer(Device& device, MediaHub& media, RecordingStore* store, ServerOptions options)
+    : device_(device), media_(media), store_(store), options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
   Install();
 }
 
@@ -81,6 +83,10 @@ void HttpServer::Install() {
       });
       return;
     }
+    if (answer.fetch) {
+      SendRecordingFile(*answer.fetch, out);
+      return;
+    }
     switch (malform) {
       case MalformMode::kNone: break;
       case MalformMode::kNoStatus: answer.body = WithoutStatus(answer.body); break;
@@ -108,6 +114,26 @@ void HttpServer::Install() {
   server_->Post(".*", handler);
   server_->Put(".*", handler);
   server_->Delete(".*", handler);
+}
+
+void HttpServer::SendRecordingFile(const RecordingFetch& fetch, httplib::Response& out) {
+  std::optional<std::string> path = store_ ? store_->PathOf(fetch.recording, fetch.file, fetch.part) : std::nullopt;
+  auto file = path ? std::make_shared<std::ifstream>(*path, std::ios::binary) : nullptr;
+  std::error_code error;
+  const uintmax_t size = path ? std::filesystem::file_size(*path, error) : 0;
+  if (!file || !*file || error) {
+    out.status = 500;
+    out.set_content("-1\nDisk error\n", "text/plain");
+    return;
+  }
+  out.set_content_provider(static_cast<size_t>(size), "application/octet-stream",
+                           [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                             char buffer[64 * 1024];
+                             file->seekg(static_cast<std::streamoff>(offset));
+                             file->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
+                             const std::streamsize got = file->gcount();
+                             return got > 0 && sink.write(buffer, static_cast<size_t>(got));
+                           });
 }
 
 bool HttpServer::Bind(std::string& error) {

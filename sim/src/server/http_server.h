@@ -8,9 +8,11 @@
 
 #include "sim/src/device/device.h"
 #include "sim/src/media/media_hub.h"
+#include "sim/src/recordings/recording_store.h"
 
 namespace httplib {
 class Server;
+struct Response;
 }
 
 namespace dvrsim {
@@ -23,7 +25,8 @@ struct ServerOptions {
 
 class HttpServer {
  public:
-  HttpServer(Device& device, MediaHub& media, ServerOptions options);
+  // store: the device's disk, which recordings are fetched from (none: no recordings).
+  HttpServer(Device& device, MediaHub& media, RecordingStore* store, ServerOptions options);
   ~HttpServer();
 
   // Binds the address and port; false with a reason.
@@ -35,9 +38,11 @@ class HttpServer {
 
  private:
   void Install();
+  void SendRecordingFile(const RecordingFetch& fetch, httplib::Response& out);
 
   Device& device_;
   MediaHub& media_;
+  RecordingStore* const store_;
   const ServerOptions options_;
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
