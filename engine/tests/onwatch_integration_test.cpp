@@ -300,3 +300,75 @@ TEST_F(OnwatchIntegrationTest, TheBroadcastSearchFindsTheSimulatorOnLoopback) {
 
 }  // namespace
 }  // namespace dvrengine::testing
+
+namespace dvrengine::testing {
+namespace {
+
+// The rest of the write kinds, each sent through the library and found again
+// on the device: PTZ moves, presets, cruise anchors, calibration, the raw
+// path, the address filter, time sync, the remote control and a search start.
+TEST_F(OnwatchIntegrationTest, CameraAndDvrWritesOfTheOtherKindsReachTheDevice) {
+  SimDevice camera({"--type", "2", "--size", "176x144"});
+  const int c = LoginTo(camera.port(), kSimUser, kSimPassword);
+  ASSERT_GT(c, 0);
+  int32_t pan = 500, calibrationStart = 1;
+  DvrPtzLocationRecord location{12, -3, 40, 5};
+  DvrPreset door{0, "door", 10, 5, 1, 2}, gate{0, "gate", 20, 5, 1, 2}, roof{5, "roof", 1, 2, 3, 4};
+  DvrPreset renamed{2, "Gate", -1, -1, 9, -1}, first{1, "", 0, 0, 0, 0};
+  DvrCruiseAnchorWrite a1{2, 0, 1, 5, 1, 2, 3, 3}, a2{2, 0, 2, 6, 4, 5, 6, 3}, inserted{2, 1, 3, 7, 7, 8, 9, 3};
+  DvrCruiseAnchorWrite updated{2, 2, 4, -1, 11, 0, 0, 1}, removed{2, 3, 0, 0, 0, 0, 0, 0};
+  const char* rawPath = "user/Config.cgi?action=set&General.DeviceTitle=Raw%20door";
+  DvrNetworkFilter filter{};
+  filter.writeSelection = -1;
+  filter.errorCount = 3;
+  filter.errorLocktime = 10;
+  filter.icmp8 = 1;
+  filter.inputPolicy = 1;
+  std::strcpy(filter.inputRules, "deny 10.0.0.0/8");
+  struct Write {
+    unsigned code;
+    const void* record;
+  } writes[] = {
+      {ONWATCH_WRITE_PTZ_LOCATION, &location}, {ONWATCH_WRITE_PTZ_PAN, &pan},
+      {ONWATCH_WRITE_ADD_PRESET, &door},       {ONWATCH_WRITE_ADD_PRESET, &gate},
+      {ONWATCH_WRITE_INSERT_PRESET, &roof},    {ONWATCH_WRITE_UPDATE_PRESET, &renamed},
+      {ONWATCH_WRITE_DELETE_PRESET, &first},   {ONWATCH_WRITE_ADD_ANCHOR, &a1},
+      {ONWATCH_WRITE_ADD_ANCHOR, &a2},         {ONWATCH_WRITE_INSERT_ANCHOR, &inserted},
+      {ONWATCH_WRITE_UPDATE_ANCHOR, &updated}, {ONWATCH_WRITE_DELETE_ANCHOR, &removed},
+      {ONWATCH_WRITE_PTZ_CALIBRATION, &calibrationStart}, {ONWATCH_WRITE_RAW_PATH, rawPath},
+      {ONWATCH_WRITE_FILTER, &filter},         {ONWATCH_WRITE_TIME_SYNC, nullptr},
+  };
+  for (const Write& w : writes) EXPECT_EQ(SetDeviceConfig(c, w.code, const_cast<void*>(w.record)), 1) << w.code;
+  struct ReadBack {
+    const char* page;
+    const char* expected;
+  } reads[] = {
+      {"/cgi-bin/user/PTZ.cgi?action=query&info=location", "Location-Pan=170\nLocation-Tilt=-3\nLocation-Zoom=40\n"},
+      {"/cgi-bin/user/PTZ.cgi?action=query&info=preset_list", "Preset.2.Name=Gate\nPreset.5.Name=roof\n"},
+      {"/cgi-bin/user/Config.cgi?action=get&category=Camera.*", "Camera.Cruise.Seq2.Count=2\n"},
+      {"/cgi-bin/user/Config.cgi?action=get&category=General.*", "General.DeviceTitle=Raw door\n"},
+      {"/cgi-bin/user/Config.cgi?action=get&category=Network.*", "Network.Filter.ErrorCount=3\n"},
+  };
+  for (const ReadBack& r : reads) {
+    const std::string back = camera.Page(r.page);
+    EXPECT_NE(back.find(r.expected), std::string::npos) << r.page << ":\n" << back.substr(0, 1500);
+  }
+  const std::string requests = camera.AdminGet("/admin/requests");
+  for (const char* sent : {"calibration=start\",\"user\":\"admin\",\"status\":\"0\"", "Time.cgi?action=sync"}) {
+    EXPECT_NE(requests.find(sent), std::string::npos) << sent;
+  }
+
+  SimDevice dvr({"--type", "39", "--size", "176x144"});
+  const int d = LoginTo(dvr.port(), kSimUser, kSimPassword);
+  ASSERT_GT(d, 0);
+  DvrDvrKeyWrite remote{255, 1};
+  DvrSearchStartWrite search{0, 1, 2, 0, {2011, 4, 0, 17, 9, 5, 30, 0}};
+  EXPECT_EQ(SetDeviceConfig(d, ONWATCH_WRITE_DVR_KEY, &remote), 1);
+  EXPECT_EQ(SetDeviceConfig(d, ONWATCH_WRITE_SEARCH_START, &search), 1);
+  const std::string dvrRequests = dvr.AdminGet("/admin/requests");
+  EXPECT_NE(dvrRequests.find("retr&command=on\",\"user\":\"admin\",\"status\":\"0\""), std::string::npos);
+  EXPECT_NE(dvrRequests.find("event_search"), std::string::npos) << dvrRequests.substr(dvrRequests.size() - 800);
+}
+
+}  // namespace
+}  // namespace dvrengine::testing
