@@ -36,18 +36,19 @@ constexpr int64_t DaysFromCivil(int64_t year, int month, int64_t day) {
 // Saturday (1970-01-01 was a Thursday).
 constexpr int DayOfWeek(int64_t daysFrom1970) { return static_cast<int>(((daysFrom1970 % 7) + 7 + 4) % 7); }
 
+// A SYSTEMTIME of these fields, each cut to its 16 bits.
+constexpr SYSTEMTIME SystemTimeOf(int64_t year, int64_t month, int64_t dayOfWeek, int64_t day, int64_t hour,
+                                  int64_t minute, int64_t second, int64_t milliseconds = 0) {
+  return SYSTEMTIME{static_cast<WORD>(year),   static_cast<WORD>(month),  static_cast<WORD>(dayOfWeek),
+                    static_cast<WORD>(day),    static_cast<WORD>(hour),   static_cast<WORD>(minute),
+                    static_cast<WORD>(second), static_cast<WORD>(milliseconds)};
+}
+
 // The fields of a broken-down time (from gmtime_r or localtime_r), as they
 // are; milliseconds 0.
 inline SYSTEMTIME SystemTimeFromTm(const std::tm& fields) {
-  SYSTEMTIME time{};
-  time.wYear = static_cast<WORD>(fields.tm_year + 1900);
-  time.wMonth = static_cast<WORD>(fields.tm_mon + 1);
-  time.wDayOfWeek = static_cast<WORD>(fields.tm_wday);
-  time.wDay = static_cast<WORD>(fields.tm_mday);
-  time.wHour = static_cast<WORD>(fields.tm_hour);
-  time.wMinute = static_cast<WORD>(fields.tm_min);
-  time.wSecond = static_cast<WORD>(fields.tm_sec);
-  return time;
+  return SystemTimeOf(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_wday, fields.tm_mday, fields.tm_hour,
+                      fields.tm_min, fields.tm_sec);
 }
 
 }  // namespace dvr

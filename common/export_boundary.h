@@ -3,6 +3,7 @@
 // (the lock, the "not initialised" answer) and passes the state down.
 #pragma once
 
+#include <new>
 #include <utility>
 
 namespace dvr {
@@ -12,6 +13,18 @@ template <class Result, class Body>
 Result AtBoundary(Result failure, Body&& body) noexcept {
   try {
     return std::forward<Body>(body)();
+  } catch (...) {
+    return failure;
+  }
+}
+
+// The same, with a result of its own for running out of memory.
+template <class Result, class Body>
+Result AtBoundary(Result failure, Result outOfMemory, Body&& body) noexcept {
+  try {
+    return std::forward<Body>(body)();
+  } catch (const std::bad_alloc&) {
+    return outOfMemory;
   } catch (...) {
     return failure;
   }

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <stop_token>
 
 #include "common/thread_annotations.h"
 
@@ -28,6 +30,7 @@ class CAPABILITY("mutex") Mutex {
 
  private:
   friend class CondVar;
+  friend class StoppableCondVar;
   std::mutex mutex_;
 };
 
@@ -82,6 +85,35 @@ class CondVar {
 
  private:
   std::condition_variable changed_;
+};
+
+// A condition variable whose waits also end when a thread's stop is
+// requested (std::jthread), for the threads that a close must be able to end
+// at any moment. done is the caller's condition; it runs with the mutex held
+// (annotate the lambda REQUIRES(mutex)).
+class StoppableCondVar {
+ public:
+  using Deadline = std::chrono::steady_clock::time_point;
+
+  StoppableCondVar() = default;
+  StoppableCondVar(const StoppableCondVar&) = delete;
+  StoppableCondVar& operator=(const StoppableCondVar&) = delete;
+
+  // True when done() holds; false when stop was requested or the deadline
+  // (none: no limit) passed first.
+  template <class Done>
+  bool Wait(Mutex& mutex, std::stop_token stop, std::optional<Deadline> deadline, Done done) REQUIRES(mutex) {
+    std::unique_lock<std::mutex> lock(mutex.mutex_, std::adopt_lock);
+    const bool result = deadline ? changed_.wait_until(lock, std::move(stop), *deadline, std::move(done))
+                                 : changed_.wait(lock, std::move(stop), std::move(done));
+    lock.release();
+    return result;
+  }
+
+  void SignalAll() { changed_.notify_all(); }
+
+ private:
+  std::condition_variable_any changed_;
 };
 
 }  // namespace dvr

@@ -14,7 +14,7 @@
 #include "common/bench/ratio_reporter.h"
 #include "dvr/onwatch.h"
 #include "live/src/cgi/answer_framing.h"
-#include "live/src/cgi/cgi_response_parser.h"
+#include "live/src/config/cgi_response_parser.h"
 #include "live/src/config/config_categories.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "common/tests/allocation_counter.h"
 #include "dvr/platform.h"
+#include "dvr/platform_testing.h"
 
 namespace dvr::testing {
 namespace {

@@ -1,9 +1,10 @@
 // The gate around every export, and the library state behind it. An export
 // is a thin shim: it checks its pointers, runs its operation on the state
 // (WithLibrary, over the common boundary helper), and turns the outcome into
-// its documented result; no exception crosses the boundary. The operations
-// take the locks of the state they need (library/library_state.h), so that
-// a thread logging and a thread reading a table do not wait for each other.
+// the result its public header gives; no exception crosses the boundary. The
+// operations take the locks of the state they need (library/library_state.h),
+// so that a thread logging and a thread reading a table do not wait for each
+// other.
 //
 // The cursor's exports, called once per row and column, skip the gate: the
 // cursor lock, which the library keeps beside the gate, guards the state for

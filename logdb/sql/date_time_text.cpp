@@ -164,15 +164,7 @@ std::string StatementDateTime(const SYSTEMTIME& t) {
 
 SYSTEMTIME ToSystemTime(const DateTime& value) {
   const int dayOfWeek = dvr::DayOfWeek(dvr::DaysFromCivil(value.year, value.month, value.day));
-  SYSTEMTIME time{};
-  time.wYear = static_cast<WORD>(value.year);
-  time.wMonth = static_cast<WORD>(value.month);
-  time.wDayOfWeek = static_cast<WORD>(dayOfWeek);
-  time.wDay = static_cast<WORD>(value.day);
-  time.wHour = static_cast<WORD>(value.hour);
-  time.wMinute = static_cast<WORD>(value.minute);
-  time.wSecond = static_cast<WORD>(value.second);
-  return time;
+  return dvr::SystemTimeOf(value.year, value.month, dayOfWeek, value.day, value.hour, value.minute, value.second);
 }
 
 }  // namespace ledgerly

@@ -9,17 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/shared_library.h"
 #include "common/testing/temp_folder.h"
-#include "common/testing/exports_list.h"
 #include "dvr/ledgerly.h"
 
 namespace ledgerly::testing {
 namespace {
 
-template <class Function>
-Function Resolve(void* library, const char* name) {
-  return reinterpret_cast<Function>(dlsym(library, name));
-}
+using dvr::testing::Symbol;
 
 TEST(SharedLibrary, LoadsLogsAndUnloadsRepeatedly) {
   dvr::testing::TempFolder folder;
@@ -32,11 +29,11 @@ TEST(SharedLibrary, LoadsLogsAndUnloadsRepeatedly) {
     void* library = dlopen(LEDGERLY_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     for (const std::string& name : exports) EXPECT_NE(dlsym(library, name.c_str()), nullptr) << name;
-    auto initial = Resolve<int (*)(const char*, const char*)>(library, "DBDllInitial");
-    auto close = Resolve<void (*)()>(library, "DBDllClose");
-    auto addRecord = Resolve<DvrDBAddRecordFn>(library, "DBAddRecord");
-    auto openTable = Resolve<int (*)(const char*)>(library, "DBOpenTable");
-    auto closeTable = Resolve<void (*)()>(library, "DBCloseTable");
+    auto initial = Symbol<int (*)(const char*, const char*)>(library, "DBDllInitial");
+    auto close = Symbol<void (*)()>(library, "DBDllClose");
+    auto addRecord = Symbol<DvrDBAddRecordFn>(library, "DBAddRecord");
+    auto openTable = Symbol<int (*)(const char*)>(library, "DBOpenTable");
+    auto closeTable = Symbol<void (*)()>(library, "DBCloseTable");
     ASSERT_TRUE(initial && close && addRecord && openTable && closeTable);
 
     ASSERT_EQ(initial(folder.Path("").c_str(), "log.db"), 1);

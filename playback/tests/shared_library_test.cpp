@@ -8,18 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "common/testing/exports_list.h"
+#include "common/testing/shared_library.h"
 #include "dvr/rewindor.h"
 #include "playback/tests/support/fake_engine.h"
 #include "playback/tests/support/host.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 namespace {
 
-template <class Function>
-Function Resolve(void* library, const char* name) {
-  return reinterpret_cast<Function>(dlsym(library, name));
-}
+using dvr::testing::Symbol;
 
 TEST(SharedLibrary, LoadsRunsAndUnloadsRepeatedly) {
   const std::vector<std::string> exports = dvr::testing::ReadExportsList(REWINDOR_EXPORTS_LIST);
@@ -31,11 +28,11 @@ TEST(SharedLibrary, LoadsRunsAndUnloadsRepeatedly) {
     {
       FakeEngine engine;
       MessageWindow window;
-      auto initialise = Resolve<int (*)(HMODULE, DvrPlaybackEngine*)>(library, "PlaybackDllInitail");
-      auto close = Resolve<int (*)()>(library, "PlaybackDllClose");
-      auto registerWindow = Resolve<int (*)(HWND)>(library, "RegMsgHwnd");
-      auto initial = Resolve<RewindorPlaySlot* (*)(int, int*, uint8_t, int32_t, int32_t)>(library, "PlaybackInitial");
-      auto playNext = Resolve<int (*)(int, int, int*)>(library, REWINDOR_SYMBOL_PLAY_NEXT);
+      auto initialise = Symbol<int (*)(HMODULE, DvrPlaybackEngine*)>(library, "PlaybackDllInitail");
+      auto close = Symbol<int (*)()>(library, "PlaybackDllClose");
+      auto registerWindow = Symbol<int (*)(HWND)>(library, "RegMsgHwnd");
+      auto initial = Symbol<RewindorPlaySlot* (*)(int, int*, uint8_t, int32_t, int32_t)>(library, "PlaybackInitial");
+      auto playNext = Symbol<int (*)(int, int, int*)>(library, REWINDOR_SYMBOL_PLAY_NEXT);
       ASSERT_TRUE(initialise && close && registerWindow && initial && playNext);
       ASSERT_NE(dlsym(library, REWINDOR_SYMBOL_PLAY_LAST), nullptr);
 
@@ -59,4 +56,4 @@ TEST(SharedLibrary, LoadsRunsAndUnloadsRepeatedly) {
 }
 
 }  // namespace
-}  // namespace rewindor_test
+}  // namespace rewindor::testing
