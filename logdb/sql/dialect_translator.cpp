@@ -288,7 +288,10 @@ class Translator {
       }
     }
     std::string text = AssembleSignificant(0, orderStart);
-    if (orderEnd < Count()) text += " " + AssembleSignificant(orderEnd, Count());
+    if (orderEnd < Count()) {
+      text += ' ';
+      text += AssembleSignificant(orderEnd, Count());
+    }
     return text;
   }
 
