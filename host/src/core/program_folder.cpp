@@ -21,7 +21,17 @@ std::filesystem::path ProgramFolder() {
 }
 
 std::filesystem::path DefaultLibraryFolder() {
-  return (ProgramFolder() / DVRVIEW_LIBDIR_FROM_BINDIR).lexically_normal();
+  // Installed, the lib folder is where the installation put it; in the build
+  // tree it is always lib/ beside bin/.
+  const std::filesystem::path program = ProgramFolder();
+  const std::filesystem::path installed = (program / DVRVIEW_LIBDIR_FROM_BINDIR).lexically_normal();
+  const std::filesystem::path built = (program / "../lib").lexically_normal();
+  std::error_code error;
+  if (!std::filesystem::exists(installed / "libdvrplatform.so", error) &&
+      std::filesystem::exists(built / "libdvrplatform.so", error)) {
+    return built;
+  }
+  return installed;
 }
 
 std::filesystem::path CompanionProgram(const char* name) {

@@ -11,7 +11,8 @@ namespace dvrview {
 std::filesystem::path ProgramFolder();
 
 // The library folder of this program's layout: ProgramFolder() joined with
-// the relative path from the installed bin folder to the installed lib folder.
+// the relative path from the installed bin folder to the installed lib
+// folder, or lib/ beside bin/ in the build tree.
 std::filesystem::path DefaultLibraryFolder();
 
 // A program installed beside dvrview (dvrsim, ledgerly-db); HostError when it
