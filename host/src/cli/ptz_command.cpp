@@ -90,29 +90,41 @@ Command AddPtzCommand(CLI::App& app, const GlobalOptions& global) {
   auto action = std::make_shared<PtzAction>(PtzAction::kStop);
   CLI::App* ptz = app.add_subcommand(
       "ptz", "move a PTZ camera: the device's own (channel 0) or the one on a DVR channel; stop it; use its presets");
-  AddDeviceOptions(*ptz, options->device);
-  ptz->add_option("--channel", options->channel, "0: the device's own camera; 1..16: the camera on that DVR channel")
-      ->check(CLI::Range(0, 16))
-      ->capture_default_str();
   ptz->require_subcommand(1);
+  // Each action names the device and the channel itself.
+  auto target = [&](CLI::App& command) {
+    AddDeviceOptions(command, options->device);
+    command.add_option("--channel", options->channel, "0: the device's own camera; 1..16: the camera on that DVR channel")
+        ->check(CLI::Range(0, 16))
+        ->capture_default_str();
+  };
 
   CLI::App* move = ptz->add_subcommand("move", "move for a while, then stop");
-  move->add_option("direction", options->move, "left, right, up, down, zoom-in, zoom-out, focus-near, focus-far")->required();
+  target(*move);
+  std::vector<std::string> directions;
+  for (const PtzMoveName& name : PtzMoves()) directions.push_back(name.name);
+  move->add_option("direction", options->move, "the move")->required()->check(CLI::IsMember(directions));
   move->add_option("--speed", options->speed, "0..255")->check(CLI::Range(0, 255))->capture_default_str();
   move->add_option("--seconds", options->seconds, "how long before the stop")->check(CLI::Range(0.0, 60.0))->capture_default_str();
   move->footer(MoveList());
   move->callback([action] { *action = PtzAction::kMove; });
 
-  ptz->add_subcommand("stop", "stop moving")->callback([action] { *action = PtzAction::kStop; });
+  CLI::App* stop = ptz->add_subcommand("stop", "stop moving");
+  target(*stop);
+  stop->callback([action] { *action = PtzAction::kStop; });
 
   CLI::App* preset = ptz->add_subcommand("preset", "the camera's presets");
   preset->require_subcommand(1);
-  preset->add_subcommand("list", "list the presets a camera keeps")->callback([action] { *action = PtzAction::kPresetList; });
+  CLI::App* list = preset->add_subcommand("list", "list the presets a camera keeps");
+  target(*list);
+  list->callback([action] { *action = PtzAction::kPresetList; });
   CLI::App* go = preset->add_subcommand("go", "go to preset N");
+  target(*go);
   go->add_option("number", options->preset, "1..16")->required()->check(CLI::Range(1, 16));
   go->callback([action] { *action = PtzAction::kPresetGo; });
   CLI::App* save = preset->add_subcommand(
       "save", "store the present position as preset N (on a DVR channel), or add it to a camera's presets");
+  target(*save);
   save->add_option("number", options->preset, "1..16")->required()->check(CLI::Range(1, 16));
   save->add_option("--name", options->presetName, "the name a camera keeps it under");
   save->callback([action] { *action = PtzAction::kPresetSave; });
