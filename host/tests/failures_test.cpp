@@ -22,8 +22,6 @@ using dvrsim::testing::kPassword;
 using dvrsim::testing::SimProcess;
 using namespace std::chrono_literals;
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // Failed, by itself and not by a signal, with the message on standard error.
 void ExpectCleanFailure(const ProgramRun& run, int status, const std::string& message, double seconds = 10) {
   EXPECT_EQ(run.status, status) << run.out << run.err;

@@ -64,8 +64,6 @@ class DvrviewProgramTest : public ::testing::Test {
 SimProcess* DvrviewProgramTest::dvr_ = nullptr;
 SimProcess* DvrviewProgramTest::camera_ = nullptr;
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // The hexadecimal serial bytes the device has received so far.
 std::string SerialHex(const std::string& answer) {
   std::smatch match;

@@ -30,6 +30,9 @@ ProgramRun RunDvrview(const std::vector<std::string>& args, const std::vector<st
 ProgramRun RunDvrviewAndSignal(const std::vector<std::string>& args, int signal, std::chrono::milliseconds after,
                                std::chrono::seconds limit = std::chrono::seconds(30));
 
+// Whether text holds part.
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 // Whether a process of that id still exists (and is not a zombie of ours).
 bool ProcessExists(pid_t pid);
 
