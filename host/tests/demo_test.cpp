@@ -32,7 +32,8 @@ TEST(DvrviewDemoTest, EveryStepSucceedsAndTheSnapshotsAreThere) {
     EXPECT_TRUE(ReadPng((*it)[1].str())) << (*it)[1].str();
   }
   EXPECT_EQ(snapshots, 5u);  // four sessions and the contact sheet
-  EXPECT_NE(run.out.find("serial bytes the DVR received for its PTZ camera: 07 ff 01 00 04 20 20"), std::string::npos);
+  // Pan left at speed 0x20 is the first frame the DVR passed to its PTZ camera.
+  EXPECT_NE(run.out.find("frame by frame:\n  07 ff 01 00 04 20 20 45 20 23\n"), std::string::npos) << run.out;
   EXPECT_TRUE(std::regex_search(run.out, std::regex("reconnection: session 4 lost, first attempt after [0-9]+ ms, back after")));
   EXPECT_NE(run.out.find("simulator stopped (exit status 0)"), std::string::npos);
 }

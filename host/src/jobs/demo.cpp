@@ -53,14 +53,21 @@ std::filesystem::path NewTemporaryFolder() {
   return pattern;
 }
 
-// Hexadecimal text grouped into bytes: "07 ff 01 ...".
-std::string SpacedBytes(const std::string& hex) {
-  std::string spaced;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    if (!spaced.empty()) spaced += ' ';
-    spaced += hex.substr(i, 2);
+// Serial bytes (hexadecimal text) split into the frames the DVR passed on,
+// each "07 ff 01 ...": a frame is its length byte, that many bytes, then the
+// speed and the end byte. What does not parse as frames stays one piece.
+std::vector<std::string> SerialFrames(const std::string& hex) {
+  std::vector<std::string> frames;
+  size_t at = 0;
+  while (at + 2 <= hex.size()) {
+    const size_t length = std::stoul(hex.substr(at, 2), nullptr, 16);
+    const size_t bytes = std::min((1 + length + 2) * 2, hex.size() - at);
+    std::string frame;
+    for (size_t i = 0; i + 1 < bytes; i += 2) frame += (frame.empty() ? "" : " ") + hex.substr(at + i, 2);
+    frames.push_back(frame);
+    at += bytes;
   }
-  return spaced;
+  return frames;
 }
 
 std::string Plural(size_t count, const char* one, const char* many) {
@@ -180,7 +187,8 @@ class DemoRun {
       return lines;
     }(), summary.Json());
     return "title \"" + summary.ValueOf("deviceTitle") + "\", application " + summary.ValueOf("applicationVersion") + ", " +
-           summary.ValueOf("users") + " users, " + std::to_string(session.channelCount) + " channels";
+           summary.ValueOf("users") + (summary.ValueOf("users") == "1" ? " user, " : " users, ") +
+           std::to_string(session.channelCount) + " channels";
   }
 
   std::string WriteSetting() {
@@ -216,10 +224,13 @@ class DemoRun {
     if (after.size() <= before.size() || after.compare(0, before.size(), before) != 0) {
       throw HostError("the device received no serial bytes");
     }
-    const std::string received = SpacedBytes(after.substr(before.size()));
-    reporter_.Say("serial", "serial bytes the DVR received for its PTZ camera: " + received,
-                  JsonObject().Add("hex", after.substr(before.size())));
-    return "3 moves, " + std::to_string((after.size() - before.size()) / 2) + " serial bytes received";
+    const std::string received = after.substr(before.size());
+    const std::vector<std::string> frames = SerialFrames(received);
+    std::vector<std::string> lines = {"serial bytes the DVR received for its PTZ camera, frame by frame:"};
+    for (const std::string& frame : frames) lines.push_back("  " + frame);
+    reporter_.Block("serial", lines, JsonObject().Add("hex", received).Add("frames", uint64_t{frames.size()}));
+    return "3 moves, " + std::to_string(received.size() / 2) + " serial bytes in " +
+           Plural(frames.size(), "frame", "frames") + " received";
   }
 
   std::string Record() {

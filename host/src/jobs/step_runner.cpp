@@ -38,7 +38,9 @@ bool StepRunner::Run(const std::string& name, const std::function<std::string()>
   }
   reporter_.EndStatus();
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  if (outcome.state == Outcome::State::kFailed) {
+  if (outcome.state == Outcome::State::kSucceeded) {
+    reporter_.Say("step-done", "ok: " + outcome.detail, JsonObject().Add("step", name).Add("detail", outcome.detail));
+  } else {
     reporter_.Say("step-failed", name + " failed: " + outcome.detail,
                   JsonObject().Add("step", name).Add("error", outcome.detail));
     if (needed) blocked_ = true;
