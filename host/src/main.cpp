@@ -4,11 +4,27 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "host/src/cli/commands.h"
 #include "host/src/core/host_error.h"
 #include "host/src/core/interrupt.h"
+#include "host/src/report/json_text.h"
+
+namespace {
+
+// The reason on standard error, and for scripts also as a JSON line.
+int Fail(const dvrview::GlobalOptions& global, const std::string& message) {
+  if (global.json) {
+    std::printf("%s\n", dvrview::JsonObject().Add("type", "error").Add("text", message).Text().c_str());
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "dvrview: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace dvrview;
@@ -35,13 +51,9 @@ int main(int argc, char** argv) {
       }
     }
   } catch (const HostError& error) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "dvrview: %s\n", error.what());
-    return 1;
+    return Fail(global, error.what());
   } catch (const std::exception& error) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "dvrview: unexpected failure: %s\n", error.what());
-    return 1;
+    return Fail(global, std::string("unexpected failure: ") + error.what());
   }
   return 2;
 }

@@ -296,14 +296,15 @@ class DemoRun {
     for (const auto& [session, t] : timelines) {
       if (t.lost == 0) continue;
       const DWORD took = t.back - t.lost;
+      const DWORD attempt = t.attempts > 0 ? t.attempt : t.back;
       slowest = std::max(slowest, took);
       reporter_.Say("reconnection",
                     "reconnection: session " + std::to_string(session) + " lost, first attempt after " +
-                        std::to_string(t.attempt - t.lost) + " ms, back after " + std::to_string(took) + " ms (" +
+                        std::to_string(attempt - t.lost) + " ms, back after " + std::to_string(took) + " ms (" +
                         Plural(size_t(t.attempts), "attempt", "attempts") + ")",
                     JsonObject()
                         .Add("session", session)
-                        .Add("firstAttemptMs", int64_t{t.attempt - t.lost})
+                        .Add("firstAttemptMs", int64_t{attempt - t.lost})
                         .Add("backMs", int64_t{took})
                         .Add("attempts", t.attempts));
     }
