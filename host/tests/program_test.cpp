@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -127,15 +128,18 @@ TEST_F(DvrviewProgramTest, LiveShowsEachChannelsPicturesAndSnapshotsThem) {
 }
 
 TEST_F(DvrviewProgramTest, LiveForScriptsPrintsOneJsonObjectALineAndShowsEvents) {
-  // Raise an event once dvrview's event session has its stream open.
+  // Raise events while dvrview runs, once its event session has its stream
+  // open (the device takes a moment to pass events to a new stream).
+  std::atomic<bool> done{false};
   std::thread raiser([&] {
-    const auto until = std::chrono::steady_clock::now() + 8s;
-    while (std::chrono::steady_clock::now() < until && !Contains(Admin(*dvr_, "/admin/state"), "\"events\"")) {
-      std::this_thread::sleep_for(50ms);
+    while (!done && !Contains(Admin(*dvr_, "/admin/state"), "\"events\"")) std::this_thread::sleep_for(50ms);
+    while (!done) {
+      dvr_->AdminClient()->Post("/admin/event?kind=motion&channel=3", "", "text/plain");
+      std::this_thread::sleep_for(300ms);
     }
-    dvr_->AdminClient()->Post("/admin/event?kind=motion&channel=3", "", "text/plain");
   });
   const ProgramRun run = Dvrview({"--json", "live", Device(*dvr_), "--events", "--seconds", "4"});
+  done = true;
   raiser.join();
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   std::set<std::string> types;

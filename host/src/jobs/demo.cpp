@@ -165,11 +165,17 @@ class DemoRun {
       if (Clock::now() > until || Interrupted()) throw HostError("the event stream did not open");
       watcher_->Watch(100ms);
     }
-    simulator_->AdminPost("/admin/event?kind=motion&channel=2");
-    const std::vector<HostEvent> seen =
-        watcher_->Watch(5s, [](const HostEvent& event) { return event.kind == EventKind::kEventNotice; });
-    for (const HostEvent& event : seen) {
-      if (event.kind == EventKind::kEventNotice) return "motion on channel 2 raised on the simulator: \"" + event.text + "\"";
+    // A stream the device has just opened may miss an event raised at once:
+    // the event is raised again each second until its notice arrives.
+    for (int tries = 0; tries < 5 && !Interrupted(); ++tries) {
+      simulator_->AdminPost("/admin/event?kind=motion&channel=2");
+      const std::vector<HostEvent> seen =
+          watcher_->Watch(1s, [](const HostEvent& event) { return event.kind == EventKind::kEventNotice; });
+      for (const HostEvent& event : seen) {
+        if (event.kind == EventKind::kEventNotice) {
+          return "motion on channel 2 raised on the simulator: \"" + event.text + "\"";
+        }
+      }
     }
     throw HostError("no event notice arrived within 5 s");
   }
