@@ -154,6 +154,25 @@ TEST_F(DvrviewProgramTest, LiveForScriptsPrintsOneJsonObjectALineAndShowsEvents)
   EXPECT_TRUE(Contains(run.out, "event at ") && Contains(run.out, "on channel 3")) << run.out;
 }
 
+TEST_F(DvrviewProgramTest, AStreamUrlReplacesAChannelsPicturesAndIsShownWithoutItsPassword) {
+  auto requests = [&](const std::string& target) {
+    const std::string log = Admin(*dvr_, "/admin/requests");
+    size_t count = 0;
+    for (size_t at = log.find(target); at != std::string::npos; at = log.find(target, at + 1)) ++count;
+    return count;
+  };
+  const size_t channel1 = requests("\"/stream/video?channel=1\""), channel5 = requests("\"/stream/video?channel=5\"");
+  const std::string url = std::string("http://admin:") + kPassword + "@" + Device(*dvr_) + "/stream/video?channel=5";
+  const ProgramRun run = Dvrview({"live", Device(*dvr_), "--seconds", "1.5", "--stream", url});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.out, "stream: channel 1 shows http://" + Device(*dvr_) + "/stream/video?channel=5\n")) << run.out;
+  EXPECT_EQ(requests("\"/stream/video?channel=1\""), channel1);
+  EXPECT_GT(requests("\"/stream/video?channel=5\""), channel5);
+  const ProgramRun refused = Dvrview({"live", Device(*dvr_), "--stream", "ftp://elsewhere/x"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(Contains(refused.err, "the engine does not take the stream ftp://elsewhere/x")) << refused.err;
+}
+
 TEST_F(DvrviewProgramTest, ConfigGetReadsWhatTheDeviceHolds) {
   auto page = dvr_->Client()->Get("/cgi-bin/user/Config.cgi?action=get&category=General.*");
   ASSERT_TRUE(page);
