@@ -208,6 +208,10 @@ TEST_F(DvrviewProgramTest, ConfigSetWritesThroughItsWriteCodeAndReadsBack) {
   EXPECT_TRUE(Contains(state, "\"DVR.Camera.CH3.Title\":\"Dock 3\"")) << state;
   EXPECT_TRUE(Contains(state, "\"DVR.Camera.CH3.Hue\":\"21\"")) << state;
   EXPECT_TRUE(Contains(state, "\"maxUsers\":9")) << state;
+  // A camera's colour goes through the same write code, with its own keys.
+  const ProgramRun camera = Dvrview({"config", "set", Device(*camera_), "Video.I0.Saturation=44"});
+  EXPECT_EQ(camera.status, 0) << camera.out << camera.err;
+  EXPECT_TRUE(Contains(Admin(*camera_, "/admin/state"), "\"Video.I0.Saturation\":\"44\""));
 
   struct Refused {
     const char* assignment;

@@ -27,8 +27,8 @@ void ReportLogin(Reporter& reporter, const DeviceLogin& login, const SessionInfo
     fields.Add("statusOnly", true);
   } else {
     text += ", channel " + std::to_string(info.channel) + " (device type " + std::to_string(info.deviceType) + ", " +
-            std::to_string(info.channelCount) + " channels, " + std::to_string(info.width) + "x" +
-            std::to_string(info.height) + ")";
+            std::to_string(info.channelCount) + (info.channelCount == 1 ? " channel, " : " channels, ") +
+            std::to_string(info.width) + "x" + std::to_string(info.height) + ")";
     fields.Add("channel", info.channel)
         .Add("deviceType", info.deviceType)
         .Add("channels", info.channelCount)
