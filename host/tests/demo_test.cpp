@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "common/tests/temp_folder.h"
+#include "common/testing/temp_folder.h"
 #include "host/src/image/png_file.h"
 #include "host/tests/support/dvrview_program.h"
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "common/tests/temp_folder.h"
+#include "common/testing/temp_folder.h"
 #include "host/tests/support/dvrview_program.h"
 #include "sim/testing/sim_process.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "common/tests/temp_folder.h"
+#include "common/testing/temp_folder.h"
 #include "dvr/engine.h"
 #include "host/src/core/picture_board.h"
 #include "host/src/image/contact_sheet.h"

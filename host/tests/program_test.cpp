@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "common/tests/temp_folder.h"
+#include "common/testing/temp_folder.h"
 #include "host/src/core/child_process.h"
 #include "host/src/image/png_file.h"
 #include "host/tests/support/dvrview_program.h"
