@@ -25,6 +25,8 @@ libdir=${libdir%/}
 
 # What is installed, and nothing else of ours.
 for program in dvrview dvrsim ledgerly-db; do [[ -x $prefix/bin/$program ]] || fail "bin/$program is missing"; done
+programs=$(cd "$prefix/bin" && ls | sort | tr '\n' ' ' | sed 's/ $//')
+[[ $programs == "dvrsim dvrview ledgerly-db" ]] || fail "programs installed: '$programs'"
 expected="libCapturo.so libLedgerly.so libOnwatch.so libRewindor.so libdvrengine.so libdvrplatform.so"
 found=$(cd "$prefix/$libdir" && ls *.so | sort | tr '\n' ' ' | sed 's/ $//')
 [[ $found == "$expected" ]] || fail "libraries installed: '$found', expected '$expected'"
