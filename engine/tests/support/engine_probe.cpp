@@ -59,7 +59,11 @@ int EngineProbe::OnImage(unsigned char index, long record, long) {
   kept.hasPicture = frame.pixels != nullptr;
   kept.width = frame.width;
   kept.height = frame.height;
-  if (kept.hasPicture) kept.number = ReadPictureNumber(static_cast<const uint8_t*>(frame.pixels), frame.width, frame.height);
+  if (kept.hasPicture) {
+    const auto* pixels = static_cast<const uint8_t*>(frame.pixels);
+    kept.number = ReadPictureNumber(pixels, frame.width, frame.height);
+    kept.turnedNumber = ReadPictureNumber(pixels, frame.width, frame.height, true);
+  }
   kept.progress = frame.progress;
   kept.positionSeconds = frame.positionDays * 86400u + frame.positionHours * 3600u + frame.positionMinutes * 60u +
                          frame.positionSeconds;

@@ -23,6 +23,7 @@ struct DeliveredFrame {
   SteadyTime at;
   int64_t timeMs = 0;                // the frame's time stamp, ms since 1970
   std::optional<uint16_t> number;    // the picture's own number
+  std::optional<uint16_t> turnedNumber;  // the same, read as a picture flipped both ways
   int width = 0;
   int height = 0;
   bool hasPicture = false;

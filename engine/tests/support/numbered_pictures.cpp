@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -34,6 +35,7 @@ struct PictureEncoder::State {
 };
 
 PictureEncoder::PictureEncoder(uint8_t codec, int keyEvery) : state_(std::make_unique<State>()) {
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are no test output
   const bool h264 = codec == DVR_MEDIA_CODEC_H264;
   const AVCodec* encoder = h264 ? avcodec_find_encoder_by_name("libx264") : avcodec_find_encoder(AV_CODEC_ID_MJPEG);
   if (encoder == nullptr) throw std::runtime_error("no encoder");
