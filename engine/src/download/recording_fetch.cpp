@@ -99,14 +99,18 @@ RecordingFetch::Step RecordingFetch::FetchLastHeader(int parts) {
   return Step::kGoOn;
 }
 
-RecordingFetch::Step RecordingFetch::WriteGroup(int parts) {
+WriteOutcome RecordingFetch::WriteGroup(int parts) {
   std::unique_ptr<LocalFile> file;
-  WriteOutcome outcome = LocalFile::Create(spec_.GroupPath(), file);
-  if (outcome == WriteOutcome::kWritten) {
-    const DvrGroupHeader group{DVR_GROUP_MAGIC, parts};
-    outcome = file->Rewrite({reinterpret_cast<const uint8_t*>(&group), sizeof group});
-  }
-  return outcome == WriteOutcome::kWritten ? Step::kGoOn : WriteFailed(outcome);
+  const WriteOutcome created = LocalFile::Create(spec_.GroupPath(), file);
+  if (created != WriteOutcome::kWritten) return created;
+  const DvrGroupHeader group{DVR_GROUP_MAGIC, parts};
+  return file->Rewrite({reinterpret_cast<const uint8_t*>(&group), sizeof group});
+}
+
+void RecordingFetch::DropIfEmpty(std::unique_ptr<LocalFile>& file, const std::string& path) {
+  if (!file || file->size() != 0) return;
+  file.reset();
+  ::unlink(path.c_str());
 }
 
 RecordingFetch::Step RecordingFetch::FetchPart(int part) {
@@ -116,7 +120,6 @@ RecordingFetch::Step RecordingFetch::FetchPart(int part) {
     return WriteFailed(created);
   }
   progress_.AddPart(path);
-  if (WriteGroup(part + 1) == Step::kEnded) return Step::kEnded;
   reading_ = std::make_unique<RecordingTrack>();
   reading_->AddPart(path, FileSource::Open(path));
 
@@ -128,6 +131,9 @@ RecordingFetch::Step RecordingFetch::FetchPart(int part) {
     if (!announced && file->size() >= DVR_RECORDING_HEADER_SIZE) {
       reading_->Refresh();
       if (reading_->PartHeader(0)) {
+        // The group file counts the parts whose header is on disk.
+        written = WriteGroup(part + 1);
+        if (written != WriteOutcome::kWritten) return false;
         Announce(part);
         announced = true;
       }
@@ -137,9 +143,12 @@ RecordingFetch::Step RecordingFetch::FetchPart(int part) {
   };
   const HttpResult result = client_.Fetch(spec_.RecordingUrl("part=" + std::to_string(part)), spec_.credentials,
                                           timeouts_, sink, stop_);
-  if (stop_()) return Step::kEnded;
-  if (written != WriteOutcome::kWritten) return WriteFailed(written);
-  if (Refused(result, "the device's answer broke off") == Step::kEnded) return Step::kEnded;
+  const Step step = written != WriteOutcome::kWritten ? WriteFailed(written)
+                                                        : Refused(result, "the device's answer broke off");
+  if (step == Step::kEnded) {
+    DropIfEmpty(file, path);
+    return step;
+  }
   if (!announced) return NoData("a part of the recording is no recording");
   Look(true);
   return Step::kGoOn;
@@ -158,15 +167,16 @@ RecordingFetch::Step RecordingFetch::FetchIndex(int part) {
   };
   const HttpResult result = client_.Fetch(spec_.RecordingUrl("part=" + std::to_string(part) + "&index=1"),
                                           spec_.credentials, timeouts_, sink, stop_);
-  if (stop_()) return Step::kEnded;
-  if (written != WriteOutcome::kWritten) return WriteFailed(written);
   // A part without an index plays all the same: no index file is left.
-  if (result.outcome == HttpResult::kAnswered && result.status == 404) {
+  if (written == WriteOutcome::kWritten && result.outcome == HttpResult::kAnswered && result.status == 404) {
     file.reset();
     ::unlink(path.c_str());
     return Step::kGoOn;
   }
-  return Refused(result, "the device's answer broke off");
+  const Step step = written != WriteOutcome::kWritten ? WriteFailed(written)
+                                                        : Refused(result, "the device's answer broke off");
+  if (step == Step::kEnded) DropIfEmpty(file, path);
+  return step;
 }
 
 void RecordingFetch::Announce(int part) {

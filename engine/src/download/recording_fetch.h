@@ -48,7 +48,10 @@ class RecordingFetch {
   // for an answer that is whole.
   Step Refused(const HttpResult& result, const char* what);
   Step WriteFailed(WriteOutcome outcome);
-  Step WriteGroup(int parts);
+  // The group file, naming `parts` parts.
+  WriteOutcome WriteGroup(int parts);
+  // A file that received nothing is not left behind.
+  static void DropIfEmpty(std::unique_ptr<LocalFile>& file, const std::string& path);
   // Tells the status of a part whose header has arrived.
   void Announce(int part);
   // Reads how far the part on disk reaches and reports a grown percentage.

@@ -89,9 +89,16 @@ int EngineProbe::OnAudio(unsigned char index, long record, long size) {
 }
 
 int EngineProbe::OnError(long index, long type, long text, long) {
+  const std::string words = text != 0 ? reinterpret_cast<const char*>(text) : "";
+  std::function<void(long, long, const std::string&)> hook;
+  {
+    std::lock_guard lock(current->mutex_);
+    hook = current->hook_;
+  }
+  if (hook) hook(index, type, words);
   std::lock_guard lock(current->mutex_);
   if (index >= 0 && index < static_cast<long>(current->notices_.size())) {
-    current->notices_[index].push_back({type, text != 0 ? reinterpret_cast<const char*>(text) : ""});
+    current->notices_[index].push_back({type, words});
     current->lastCall_[index] = std::chrono::steady_clock::now();
   }
   current->changed_.notify_all();

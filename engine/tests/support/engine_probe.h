@@ -76,6 +76,11 @@ class EngineProbe {
   bool WaitForNotice(int index, long type, std::chrono::milliseconds limit) const;
   // True when no callback of index came for the whole quiet time.
   bool StaysQuiet(int index, std::chrono::milliseconds quiet) const;
+  // Called inside every status callback, on the engine's thread, before it is kept.
+  void OnEveryNotice(std::function<void(long index, long type, const std::string& text)> hook) {
+    std::lock_guard lock(mutex_);
+    hook_ = std::move(hook);
+  }
 
  private:
   static int OnImage(unsigned char index, long record, long extra);
@@ -89,6 +94,7 @@ class EngineProbe {
   std::vector<std::vector<DeliveredNotice>> notices_ = std::vector<std::vector<DeliveredNotice>>(19);
   std::vector<size_t> sounds_ = std::vector<size_t>(18);
   std::vector<SteadyTime> lastCall_ = std::vector<SteadyTime>(19);
+  std::function<void(long, long, const std::string&)> hook_;
 };
 
 }  // namespace dvrengine::testing
