@@ -29,8 +29,8 @@ class RewindorControlTest : public ::testing::Test {
     const auto from = Clock::now();
     std::this_thread::sleep_for(650ms);
     const auto to = Clock::now();
-    std::vector<ShownPicture> shown;
-    for (const ShownPicture& p : host_.Pictures()) {
+    std::vector<HostPicture> shown;
+    for (const HostPicture& p : host_.Pictures()) {
       if (p.at >= from && p.at <= to && p.number) shown.push_back(p);
     }
     if (shown.size() < 2) return 0;
@@ -38,7 +38,7 @@ class RewindorControlTest : public ::testing::Test {
     return stampMs / std::chrono::duration<double, std::milli>(shown.back().at - shown.front().at).count();
   }
   std::optional<uint16_t> Last() {
-    const std::vector<ShownPicture> shown = host_.Pictures();
+    const std::vector<HostPicture> shown = host_.Pictures();
     return shown.empty() ? std::nullopt : shown.back().number;
   }
   // Exactly one picture comes after action, and nothing more for a while.
@@ -116,11 +116,11 @@ TEST_F(RewindorControlTest, ARangePlaysOnlyWhatLiesBetweenItsStartAndItsEnd) {
   ASSERT_EQ(PlaybackFast(index), 1);
   ASSERT_EQ(PlaybackFast(index), 1);
   ASSERT_TRUE(host_.PumpUntil([&] { return host_.Got(REWINDOR_MSG_SLOT, REWINDOR_SLOT_AT_END); }, 5s));
-  const std::vector<ShownPicture> shown = host_.Pictures();
+  const std::vector<HostPicture> shown = host_.Pictures();
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.front().number, 2 * 25);
   EXPECT_EQ(shown.back().number, 6 * 25 - 1);
-  for (const ShownPicture& picture : shown) EXPECT_TRUE(picture.number >= 50 && picture.number <= 149);
+  for (const HostPicture& picture : shown) EXPECT_TRUE(picture.number >= 50 && picture.number <= 149);
   // The frame info records name only seconds of the range.
   for (const PlayReport& report : host_.Reports()) {
     if (report.code != REWINDOR_PLAY_FRAME) continue;
@@ -147,7 +147,7 @@ TEST_F(RewindorControlTest, TheEndOfAFileMovesOnToTheNextFileOfTheList) {
   }
   EXPECT_EQ(played, files);
   size_t starts = 0;
-  for (const ShownPicture& picture : host_.Pictures()) starts += picture.number == 0 ? 1 : 0;
+  for (const HostPicture& picture : host_.Pictures()) starts += picture.number == 0 ? 1 : 0;
   EXPECT_EQ(starts, 3u);
   EXPECT_EQ(host_.Pictures().back().number, 49);
 }

@@ -49,7 +49,7 @@ int PlaybackHost::Start(const PlayList& list) {
 
 int PlaybackHost::OnDisplay(void* user, const DvrDisplayRecord* record) {
   auto& host = *static_cast<PlaybackHost*>(user);
-  ShownPicture picture;
+  HostPicture picture;
   picture.at = std::chrono::steady_clock::now();
   picture.number = ReadPictureNumber(static_cast<const uint8_t*>(record->pixels), record->width, record->height);
   picture.width = record->width;
@@ -102,7 +102,7 @@ bool PlaybackHost::PumpUntil(const std::function<bool()>& pred, std::chrono::mil
   }
 }
 
-std::vector<ShownPicture> PlaybackHost::Pictures() const {
+std::vector<HostPicture> PlaybackHost::Pictures() const {
   std::lock_guard lock(mutex_);
   return pictures_;
 }

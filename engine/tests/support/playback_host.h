@@ -20,7 +20,7 @@
 
 namespace dvrengine::testing {
 
-struct ShownPicture {
+struct HostPicture {
   std::chrono::steady_clock::time_point at;
   std::optional<uint16_t> number;
   int width = 0;
@@ -66,7 +66,7 @@ class PlaybackHost {
   // PlaybackInitial, the list filled in, PlaybackStart: the slot's index, or 0.
   int Start(const PlayList& list);
 
-  std::vector<ShownPicture> Pictures() const;
+  std::vector<HostPicture> Pictures() const;
   size_t PictureCount() const;
   std::vector<PlayReport> Reports() const;
   std::vector<HostMessage> Messages() const;
@@ -87,7 +87,7 @@ class PlaybackHost {
   DvrPlaybackEngine* engine_ = nullptr;
   HWND window_ = nullptr;
   mutable std::mutex mutex_;
-  std::vector<ShownPicture> pictures_;
+  std::vector<HostPicture> pictures_;
   std::vector<PlayReport> reports_;
   std::vector<HostMessage> messages_;
 };
