@@ -3,14 +3,9 @@
 
 #include "dvr/engine.h"
 #include "engine/src/download/recording_fetch.h"
+#include "engine/src/util/record_address.h"
 
 namespace dvrengine {
-
-namespace {
-
-long Address(const void* record) { return static_cast<long>(reinterpret_cast<intptr_t>(record)); }
-
-}  // namespace
 
 DownloadJob::DownloadJob(DownloadSpec spec, Timeouts timeouts, int pixelFormat, const PlaybackCallbackTable& callbacks)
     : spec_(std::move(spec)), timeouts_(timeouts), pixelFormat_(pixelFormat), callbacks_(callbacks) {}
@@ -38,7 +33,7 @@ void DownloadJob::Fetch() {
       [this](const std::string& text) {
         const DvrPlaybackCallbacks callbacks = callbacks_.Get();
         if (callbacks.getCallError != nullptr && !stop_.load()) {
-          callbacks.getCallError(kIndex, DVR_ENGINE_DOWNLOAD_STATUS, Address(text.c_str()), 0);
+          callbacks.getCallError(kIndex, DVR_ENGINE_DOWNLOAD_STATUS, RecordAddress(text.c_str()), 0);
         }
       },
       [this] { return stop_.load(); });

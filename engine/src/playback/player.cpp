@@ -4,11 +4,12 @@
 #include <algorithm>
 
 #include "dvr/engine.h"
-#include "dvr/onwatch.h"
 #include "dvr/rewindor.h"
+#include "engine/src/media/pcm_packet.h"
 #include "engine/src/media/pixel_formats.h"
 #include "engine/src/util/bounded_text.h"
 #include "engine/src/util/device_time.h"
+#include "engine/src/util/record_address.h"
 #include "engine/src/util/status_lines.h"
 #include "engine/src/util/thread_cpu_clock.h"
 
@@ -27,8 +28,6 @@ constexpr int64_t kFewestMsBetweenPictures = 40;
 // Fast through H.264, a key frame is shown rather than decoding more than
 // this many pictures to reach the one the pace asks for.
 constexpr size_t kMostCatchUp = 8;
-
-long Address(const void* record) { return static_cast<long>(reinterpret_cast<intptr_t>(record)); }
 
 }  // namespace
 
@@ -390,7 +389,7 @@ void Player::DeliverFrame(size_t video, const uint8_t* pixels, int width, int he
   CopyToField(frame.fileName, track_.PartPath(shown.part));
   {
     CpuSpan span(stats_.callbackNs);
-    callbacks.getRawImage(static_cast<unsigned char>(index_), Address(&frame), 0);
+    callbacks.getRawImage(static_cast<unsigned char>(index_), RecordAddress(&frame), 0);
   }
   PlayerStats::Add(stats_.framesDelivered);
   if (pixels != nullptr) PlayerStats::Add(stats_.picturesDelivered);
@@ -411,19 +410,10 @@ std::optional<Player::Clock::time_point> Player::DeliverSound(Clock::time_point 
     if (sound.entry.kind != DVR_MEDIA_KIND_AUDIO) continue;
     if (sound.timeMs > head) return clock_.DueOf(sound.timeMs);
     if (ReadPayload(track_.PartSource(sound.part), sound.entry, soundPayload_) != PayloadRead::kOk) continue;
-    const std::span<const uint8_t> pcm = mulaw_.Decode(soundPayload_);
+    const std::optional<DvrLiveAudioPacket> packet = PcmPacket(mulaw_.Decode(soundPayload_));
     const DvrPlaybackCallbacks callbacks = callbacks_.Get();
-    if (pcm.empty() || pcm.size() > 0xFFFF || callbacks.getRawAudio == nullptr) continue;
-    DvrLiveAudioPacket packet{};
-    packet.samples = pcm.data();
-    packet.length = static_cast<uint16_t>(pcm.size());
-    packet.format.formatTag = 1;  // PCM
-    packet.format.channels = 1;
-    packet.format.samplesPerSec = 8000;
-    packet.format.avgBytesPerSec = 16000;
-    packet.format.blockAlign = 2;
-    packet.format.bitsPerSample = 16;
-    callbacks.getRawAudio(static_cast<unsigned char>(index_), Address(&packet), static_cast<long>(pcm.size()));
+    if (!packet || callbacks.getRawAudio == nullptr) continue;
+    callbacks.getRawAudio(static_cast<unsigned char>(index_), RecordAddress(&*packet), packet->length);
     PlayerStats::Add(stats_.soundsDelivered);
   }
   return std::nullopt;
@@ -450,7 +440,7 @@ void Player::Report(Notice notice, const char* reason) {
   text.Add("File.Path", track_.PartCount() > 0 ? track_.PartPath(part) : std::string());
   if (shown_) text.AddTime("Time", SystemTimeOfMs(track_.Video(*shown_).timeMs));
   if (reason != nullptr) text.Add("Reason", reason);
-  callbacks.getCallError(index_, static_cast<long>(notice), Address(text.text().c_str()), 0);
+  callbacks.getCallError(index_, static_cast<long>(notice), RecordAddress(text.text().c_str()), 0);
   PlayerStats::Add(stats_.noticesDelivered);
 }
 
