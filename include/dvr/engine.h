@@ -391,8 +391,9 @@ DVR_EXPORT int DvrPlaybackEngineSetTimeouts(DvrPlaybackEngine* engine, int conne
  * value. */
 DVR_EXPORT int DvrPlaybackEngineSetPixelFormat(DvrPlaybackEngine* engine, int pixelFormat);
 
-/* What a player has done since its file was opened. Times are CPU time of
- * its thread in nanoseconds. */
+/* What the players of an index have done since the engine was created: every
+ * file opened in it (the files of a play list one after the other), the one
+ * open now included. Times are CPU time of their threads in nanoseconds. */
 typedef struct DvrEnginePlayerStats {
   uint64_t picturesDecoded;   /* pictures the decoder gave */
   uint64_t picturesDelivered; /* QIVPB_GetRawImage calls with a picture */
@@ -406,8 +407,9 @@ typedef struct DvrEnginePlayerStats {
   uint64_t threadNs;          /* the whole player thread */
 } DvrEnginePlayerStats;
 
-/* Copies the figures of the player of index (1..16, 17 the download) into
- * *stats. 1 = copied; 0 for a NULL argument or an index without a player. */
+/* Copies the figures of index (1..16, 17 the download) into *stats; a player
+ * that runs is measured while it runs (each figure is a recent value). 1 =
+ * copied; 0 for a NULL argument or an index that never had a player. */
 DVR_EXPORT int DvrPlaybackEngineGetPlayerStats(DvrPlaybackEngine* engine, int index, DvrEnginePlayerStats* stats);
 
 #ifdef __cplusplus

@@ -66,11 +66,22 @@ std::shared_ptr<DownloadJob> PlaybackEngine::FindDownload() {
   return download_;
 }
 
+void PlaybackEngine::Count(int index, const std::optional<DvrEnginePlayerStats>& done) {
+  if (!done || index < 0 || index >= static_cast<int>(finished_.size())) return;
+  std::lock_guard lock(statsMutex_);
+  finished_[static_cast<size_t>(index)] = Sum(finished_[static_cast<size_t>(index)].value_or(DvrEnginePlayerStats{}), *done);
+}
+
 template <typename T>
 void PlaybackEngine::Retire(std::shared_ptr<T> held) {
   if (!held) return;
   const bool own = held->OnOwnThread();
   held->Stop();
+  if constexpr (std::is_same_v<T, Player>) {
+    Count(held->index(), held->Stats());
+  } else {
+    Count(DownloadJob::kIndex, held->Stats());
+  }
   if (!own) return;
   std::lock_guard lock(retiredMutex_);
   if constexpr (std::is_same_v<T, Player>) {
@@ -190,17 +201,20 @@ int PlaybackEngine::DownloadSwitchDisplay(int displayMode) {
 }
 
 bool PlaybackEngine::Stats(int index, DvrEnginePlayerStats* stats) {
-  if (stats == nullptr) return false;
+  if (stats == nullptr || index < 1 || index > DownloadJob::kIndex) return false;
+  std::optional<DvrEnginePlayerStats> now;
   if (index == DownloadJob::kIndex) {
-    std::shared_ptr<DownloadJob> download = FindDownload();
-    std::optional<DvrEnginePlayerStats> figures = download ? download->Stats() : std::nullopt;
-    if (!figures) return false;
-    *stats = *figures;
-    return true;
+    if (std::shared_ptr<DownloadJob> download = FindDownload()) now = download->Stats();
+  } else if (std::shared_ptr<Player> player = Find(index)) {
+    now = player->Stats();
   }
-  std::shared_ptr<Player> player = Find(index);
-  if (!player) return false;
-  *stats = player->Stats();
+  std::optional<DvrEnginePlayerStats> done;
+  {
+    std::lock_guard lock(statsMutex_);
+    done = finished_[static_cast<size_t>(index)];
+  }
+  if (!now && !done) return false;
+  *stats = Sum(done.value_or(DvrEnginePlayerStats{}), now.value_or(DvrEnginePlayerStats{}));
   return true;
 }
 

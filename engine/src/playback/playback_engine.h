@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "dvr/engine.h"
@@ -74,6 +75,12 @@ class PlaybackEngine {
   std::array<Slot, kPlaySlots> slots_;
   std::mutex downloadMutex_;
   std::shared_ptr<DownloadJob> download_;  // guarded by downloadMutex_
+  // Adds what a stopped player did to the figures of its index.
+  void Count(int index, const std::optional<DvrEnginePlayerStats>& done);
+
+  std::mutex statsMutex_;
+  // What the players of each index that are gone did; guarded by statsMutex_.
+  std::array<std::optional<DvrEnginePlayerStats>, kPlaySlots + 2> finished_{};
   std::mutex retiredMutex_;
   // Players and downloads stopped from their own callbacks: alive until destroy joins them.
   std::vector<std::shared_ptr<Player>> retiredPlayers_;      // guarded by retiredMutex_

@@ -74,6 +74,7 @@ class Player {
   // 0, 2 or 3; false for another value.
   bool SetDisplay(int mode);
   DvrEnginePlayerStats Stats() const { return stats_.Snapshot(); }
+  int index() const { return index_; }
 
  private:
   struct Queued {

@@ -18,4 +18,19 @@ DvrEnginePlayerStats PlayerStats::Snapshot() const {
   return s;
 }
 
+DvrEnginePlayerStats Sum(const DvrEnginePlayerStats& a, const DvrEnginePlayerStats& b) {
+  DvrEnginePlayerStats s{};
+  s.picturesDecoded = a.picturesDecoded + b.picturesDecoded;
+  s.picturesDelivered = a.picturesDelivered + b.picturesDelivered;
+  s.framesDelivered = a.framesDelivered + b.framesDelivered;
+  s.soundsDelivered = a.soundsDelivered + b.soundsDelivered;
+  s.noticesDelivered = a.noticesDelivered + b.noticesDelivered;
+  s.readNs = a.readNs + b.readNs;
+  s.decodeNs = a.decodeNs + b.decodeNs;
+  s.convertNs = a.convertNs + b.convertNs;
+  s.callbackNs = a.callbackNs + b.callbackNs;
+  s.threadNs = a.threadNs + b.threadNs;
+  return s;
+}
+
 }  // namespace dvrengine

@@ -25,4 +25,7 @@ struct PlayerStats {
   DvrEnginePlayerStats Snapshot() const;
 };
 
+// The figures of two players (or two spells of one slot) together.
+DvrEnginePlayerStats Sum(const DvrEnginePlayerStats& a, const DvrEnginePlayerStats& b);
+
 }  // namespace dvrengine
