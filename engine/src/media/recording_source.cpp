@@ -46,7 +46,7 @@ std::optional<uint64_t> FileSource::Size() {
 }
 
 std::optional<size_t> MemorySource::ReadAt(uint64_t offset, std::span<uint8_t> bytes) {
-  if (offset >= bytes_.size()) return size_t{0};
+  if (offset >= bytes_.size() || bytes.empty()) return size_t{0};
   const size_t count = std::min<uint64_t>(bytes.size(), bytes_.size() - offset);
   std::memcpy(bytes.data(), bytes_.data() + offset, count);
   return count;
