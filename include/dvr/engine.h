@@ -257,7 +257,8 @@ DVR_EXPORT int DvrLiveEngineGetSessionStats(DvrLiveEngine* engine, int session, 
  *   (0, 0, n) forward at level n;  (0, 1, n) backward at level n;
  *   (1, 255, 255) pause;  (255, 255, 255) run on as before the pause;
  *   (2, 0, 255) one picture forward, (2, 1, 255) one picture back: each
- *   shows exactly one picture and leaves the player paused.
+ *   shows exactly one picture and leaves the player paused (at the last or
+ *   first picture the end or start of the file is reported instead).
  * Any other triple is refused with 0. Commands take effect in the order sent.
  *
  * Adjust (slot 24). Selector DVR_ADJUST_POSITION: value = seconds from the
@@ -314,7 +315,8 @@ DVR_EXPORT int DvrLiveEngineGetSessionStats(DvrLiveEngine* engine, int session, 
  * part, then each part's data and index, and writes them beside the target:
  * base.qiv, base.idx, base_1.qiv, base_1.idx, ... and base.grp, where base
  * is the target path without its extension. Names from the device never
- * become paths. The group file names the parts begun so far. Status texts go
+ * become paths. The group file names the parts whose header has arrived; a
+ * file that got nothing before a failure is not left. Status texts go
  * to QIVPB_GetCallError with index 17 and type DVR_ENGINE_DOWNLOAD_STATUS, in
  * this order:
  *   "Status=download_first\nFile.Path=<base.qiv>\nDownload.TotalTime=0/0/0 h:m:s\n
