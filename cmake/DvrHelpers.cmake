@@ -75,6 +75,31 @@ function(dvr_test name)
   endif()
 endfunction()
 
+# Test modules (shared libraries that tests load, in place of the modules a
+# host would give a library) are built into a folder of their own, apart from
+# the deliverables in lib/.
+set(DVR_TEST_MODULE_DIR ${CMAKE_BINARY_DIR}/testmodules)
+
+# dvr_test_module(<target> SOURCES ... [OUTPUT_NAME <name>] [LIBS ...] [SUBDIR <folder>])
+# A loadable module in DVR_TEST_MODULE_DIR (or its SUBDIR), only in builds with tests.
+function(dvr_test_module target)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME;SUBDIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT DVR_TESTS)
+    return()
+  endif()
+  add_library(${target} MODULE ${ARG_SOURCES})
+  set(folder ${DVR_TEST_MODULE_DIR})
+  if(ARG_SUBDIR)
+    set(folder ${folder}/${ARG_SUBDIR})
+  endif()
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${folder})
+  if(ARG_OUTPUT_NAME)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+  endif()
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+endfunction()
+
 # dvr_fuzz_target(<name> SOURCES ... [LIBS ...])
 # The target's corpus lives in fuzz/corpus/<name>/. Every build runs the corpus
 # through the entry point as a regression test (with a small driver of our

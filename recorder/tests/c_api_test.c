@@ -6,16 +6,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "common/testing/c_check.h"
 #include "dvr/capturo.h"
 #include "dvr/recording_media.h"
-
-#define CHECK(condition)                                                      \
-  do {                                                                        \
-    if (!(condition)) {                                                       \
-      fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      return 1;                                                               \
-    }                                                                         \
-  } while (0)
 
 int main(void) {
   char folder[] = "/tmp/capturo-c-XXXXXX";

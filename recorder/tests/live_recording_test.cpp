@@ -11,11 +11,12 @@
 #include <thread>
 
 #include "common/recorded_files.h"
-#include "common/tests/temp_folder.h"
+#include "common/testing/temp_folder.h"
 #include "dvr/capturo.h"
 #include "dvr/engine.h"
 #include "dvr/onwatch.h"
 #include "dvr/platform.h"
+#include "dvr/platform_testing.h"
 #include "engine/tests/support/sim_device.h"
 #include "recorder/src/media/civil_time.h"
 #include "recorder/tests/support/recorded_reader.h"

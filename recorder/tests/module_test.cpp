@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/tests/temp_folder.h"
+#include "common/testing/temp_folder.h"
 #include "dvr/capturo.h"
 #include "dvr/platform.h"
 #include "recorder/tests/support/frame_script.h"

@@ -7,8 +7,8 @@
 
 #include "dvr/ledgerly.h"
 #include "dvr/platform.h"
+#include "logdb/tests/support/library_session.h"
 #include "recorder/tests/support/recorder_harness.h"
-#include "support/library_session.h"
 
 namespace capturo::testing {
 namespace {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/testing/temp_folder.h"
 #include "sim/src/device/state_file.h"
 #include "sim/src/protocol/handle_request.h"
 #include "sim/tests/support/test_device.h"
@@ -15,22 +16,11 @@
 namespace dvrsim::testing {
 namespace {
 
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/dvrsim-test-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  std::string File(const char* name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using dvr::testing::TempFolder;
 
 TEST(StateTest, WritesComeBackAfterARestart) {
   TempFolder folder;
-  const std::string path = folder.File("state.txt");
+  const std::string path = folder.Path("state.txt");
   const std::string writes[] = {
       "/cgi-bin/user/Config.cgi?action=set&General.DeviceTitle=Kept%20title",
       "/cgi-bin/supervisor/PwdGrp.cgi?action=add&user=op&pwd=opsecret&grp=user&lifetime=1%20DAY",

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "dvr/platform_testing.h"
 #include "engine/tests/support/test_timeouts.h"
 
 extern "C" {

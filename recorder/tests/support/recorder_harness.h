@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/tests/temp_folder.h"
+#include "common/testing/temp_folder.h"
 #include "recorder/src/state/recorder.h"
 #include "recorder/tests/support/frame_script.h"
 #include "recorder/tests/support/test_clock.h"
