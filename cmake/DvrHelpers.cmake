@@ -54,25 +54,161 @@ function(dvr_shared_library target)
   endif()
 endfunction()
 
-# dvr_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
-# One GoogleTest executable, run as one ctest test. In a thread-sanitizer build
-# only tests labelled "concurrency" are registered.
+# dvr_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [OWN_PROGRAM])
+# A GoogleTest test, run by ctest as the test <name> in a process of its own.
+# In a thread-sanitizer build only tests labelled "concurrency" are registered.
+#
+# Tests of one folder that link the same LIBS share one program (named after
+# the folder: live/tests -> live_tests), compiled as unity batches, because
+# compiling the test framework's headers and templates once per test file was
+# most of the build. ctest still starts each test on its own, with
+# --dvr_test_source arguments that keep the cases of its own SOURCES (see
+# test_main.cpp), so every test keeps its process and its cases.
+#
+# <name> stays a target for the caller's target_compile_definitions,
+# target_include_directories, target_link_libraries and add_dependencies: an
+# object library of the test's own sources that is only built on request
+# (handy to compile one test file alone). When the folder is done, what the
+# caller added to it moves to the shared program: compile settings onto the
+# test's own source files (which keeps them out of the unity batches),
+# dependencies and libraries onto the program.
+#
+# OWN_PROGRAM gives the test a program of its own, named <name>, for tests that
+# change the whole process: replacing the global operator new, say.
+# DVR_SHARED_TEST_PROGRAMS=OFF gives every test its own program.
 function(dvr_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PROGRAM" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT DVR_TESTS)
     return()
   endif()
   if(DVR_TSAN AND NOT "concurrency" IN_LIST ARG_LABELS)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
-  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_OWN_PROGRAM OR NOT DVR_SHARED_TEST_PROGRAMS)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} dvr_test_main)
+    _dvr_test_compile_settings(${name})
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    _dvr_shared_test_program(program "${ARG_LIBS}")
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} dvr_test_main)
+    # What the directory gave every target; whatever else the target holds
+    # when the folder is done, its caller added.
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES LINK_LIBRARIES)
+      get_target_property(initial ${name} ${property})
+      set_property(TARGET ${name} PROPERTY DVR_INITIAL_${property} "${initial}")
+    endforeach()
+    set(sources "")
+    set(source_args "")
+    foreach(source ${ARG_SOURCES})
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+      list(APPEND sources ${source})
+      if(source MATCHES "\\.(c|cc|cpp|cxx)$")
+        list(APPEND source_args --dvr_test_source=${source})
+        # A replaced global allocator would serve every test of the program.
+        set(replaces_new "")
+        if(EXISTS ${source})
+          file(STRINGS ${source} replaces_new REGEX "^[ \t]*void[ \t]*\\*[ \t]*operator[ \t]+new")
+        endif()
+        if(replaces_new)
+          message(FATAL_ERROR "${name}: ${source} replaces the global operator new, which would apply to "
+                              "every test of the shared program; give the test OWN_PROGRAM")
+        endif()
+      endif()
+    endforeach()
+    set_property(TARGET ${name} PROPERTY DVR_TEST_SOURCES "${sources}")
+    set_property(DIRECTORY APPEND PROPERTY DVR_TESTS_OF_${program} ${name})
+    add_test(NAME ${name} COMMAND $<TARGET_FILE:${program}> ${source_args})
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
+endfunction()
+
+# Compile settings of every test program: the project's include roots.
+function(_dvr_test_compile_settings target)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# Sets <out_var> to the shared test program of this folder for tests linking
+# <libs>, and plans its creation for when the folder is done.
+function(_dvr_shared_test_program out_var libs)
+  get_property(programs DIRECTORY PROPERTY DVR_TEST_PROGRAMS)
+  set(index 0)
+  foreach(program ${programs})
+    get_property(program_libs DIRECTORY PROPERTY DVR_LIBS_OF_${program})
+    if("${program_libs}" STREQUAL "${libs}")
+      set(${out_var} ${program} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "${folder}" program)
+  if(index GREATER 0)
+    math(EXPR number "${index} + 1")
+    string(APPEND program _${number})
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY DVR_TEST_PROGRAMS ${program})
+  set_property(DIRECTORY PROPERTY DVR_LIBS_OF_${program} "${libs}")
+  if(index EQUAL 0)
+    cmake_language(DEFER CALL _dvr_add_shared_test_programs)
+  endif()
+  set(${out_var} ${program} PARENT_SCOPE)
+endfunction()
+
+# Runs when a folder is done: builds each of its shared test programs from
+# the sources of its tests, and moves onto it what callers added to them.
+function(_dvr_add_shared_test_programs)
+  get_property(programs DIRECTORY PROPERTY DVR_TEST_PROGRAMS)
+  foreach(program ${programs})
+    get_property(libs DIRECTORY PROPERTY DVR_LIBS_OF_${program})
+    get_property(tests DIRECTORY PROPERTY DVR_TESTS_OF_${program})
+    set(all_sources "")
+    foreach(test ${tests})
+      get_target_property(sources ${test} DVR_TEST_SOURCES)
+      list(APPEND all_sources ${sources})
+    endforeach()
+    add_executable(${program} ${all_sources})
+    target_link_libraries(${program} PRIVATE ${libs} dvr_test_main)
+    _dvr_test_compile_settings(${program})
+    set_target_properties(${program} PROPERTIES
+      UNITY_BUILD ${DVR_UNITY_TESTS}
+      UNITY_BUILD_BATCH_SIZE ${DVR_UNITY_BATCH_SIZE})
+    foreach(test ${tests})
+      get_target_property(sources ${test} DVR_TEST_SOURCES)
+      foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
+        _dvr_added_values(added ${test} ${property})
+        if(added)
+          set_property(SOURCE ${sources} APPEND PROPERTY ${property} ${added})
+        endif()
+      endforeach()
+      _dvr_added_values(added ${test} LINK_LIBRARIES)
+      if(added)
+        target_link_libraries(${program} PRIVATE ${added})
+      endif()
+      get_target_property(dependencies ${test} MANUALLY_ADDED_DEPENDENCIES)
+      if(dependencies)
+        add_dependencies(${program} ${dependencies})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Sets <out_var> to the values of <property> that were added to <test> after
+# dvr_test created it.
+function(_dvr_added_values out_var test property)
+  get_target_property(now ${test} ${property})
+  get_target_property(initial ${test} DVR_INITIAL_${property})
+  if(NOT now)
+    set(now "")
+  endif()
+  if(initial)
+    list(REMOVE_ITEM now ${initial})
+  endif()
+  set(${out_var} "${now}" PARENT_SCOPE)
 endfunction()
 
 # dvr_fuzz_target(<name> SOURCES ... [LIBS ...])
