@@ -251,3 +251,58 @@ function(dvr_benchmark name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
   set_property(GLOBAL APPEND PROPERTY DVR_BENCHMARKS ${name})
 endfunction()
+
+# dvr_precompile_headers()
+# Called once, after every component: gives each target that compiles three
+# or more C++ files (one at a time, not in unity batches) a precompiled header
+# of the standard library headers the code base uses most, plus GoogleTest and
+# GoogleMock for targets that link them directly. Parsing those headers was
+# about half of the time of compiling a library file, and more for a test
+# support file. The headers are forced into every C++ file of the target, so
+# a file that forgets one of them still compiles while DVR_PCH is on: a build
+# with -DDVR_PCH=OFF shows that.
+set(DVR_PCH_STD_HEADERS
+  <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstring>
+  <deque> <filesystem> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span>
+  <string> <string_view> <thread> <utility> <vector>)
+set(DVR_PCH_TEST_HEADERS <gmock/gmock.h> <gtest/gtest.h>)
+
+function(dvr_precompile_headers)
+  if(NOT DVR_PCH)
+    return()
+  endif()
+  _dvr_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+       OR excluded OR unity)
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(cc|cpp|cxx)$")
+    list(LENGTH sources count)
+    if(count LESS 3)
+      continue()
+    endif()
+    set(headers ${DVR_PCH_STD_HEADERS})
+    get_target_property(libs ${target} LINK_LIBRARIES)
+    if(libs MATCHES "GTest::|dvr_test_main")
+      list(APPEND headers ${DVR_PCH_TEST_HEADERS})
+    endif()
+    list(TRANSFORM headers REPLACE "^(.*)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endforeach()
+endfunction()
+
+# Sets <out_var> to every target defined in <dir> and the folders below it.
+function(_dvr_targets_below dir out_var)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    _dvr_targets_below(${subdir} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out_var} ${targets} PARENT_SCOPE)
+endfunction()
