@@ -258,9 +258,11 @@ endfunction()
 # of the standard library headers the code base uses most, plus GoogleTest and
 # GoogleMock for targets that link them directly. Parsing those headers was
 # about half of the time of compiling a library file, and more for a test
-# support file. The headers are forced into every C++ file of the target, so
-# a file that forgets one of them still compiles while DVR_PCH is on: a build
-# with -DDVR_PCH=OFF shows that.
+# support file. Off by default, on in the sanitizer builds of scripts/test:
+# the headers are forced into every C++ file of the target, so a file that
+# forgets one of them still compiles, and gcc's inlining through them can
+# differ enough to raise a warning the plain build does not. The default build
+# stays the one that shows both.
 set(DVR_PCH_STD_HEADERS
   <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstring>
   <deque> <filesystem> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span>
@@ -291,7 +293,9 @@ function(dvr_precompile_headers)
     if(libs MATCHES "GTest::|dvr_test_main")
       list(APPEND headers ${DVR_PCH_TEST_HEADERS})
     endif()
-    list(TRANSFORM headers REPLACE "^(.*)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+    # C++ headers, so C files of the target go without.
+    list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+    list(TRANSFORM headers APPEND ">")
     target_precompile_headers(${target} PRIVATE ${headers})
   endforeach()
 endfunction()
