@@ -252,40 +252,59 @@ function(dvr_benchmark name)
   set_property(GLOBAL APPEND PROPERTY DVR_BENCHMARKS ${name})
 endfunction()
 
-# dvr_precompile_headers()
-# Called once, after every component: gives each target that compiles three
-# or more C++ files (one at a time, not in unity batches) a precompiled header
-# of the standard library headers the code base uses most, plus GoogleTest and
-# GoogleMock for targets that link them directly. Parsing those headers was
-# about half of the time of compiling a library file, and more for a test
-# support file. Off by default, on in the sanitizer builds of scripts/test:
-# the headers are forced into every C++ file of the target, so a file that
-# forgets one of them still compiles, and gcc's inlining through them can
-# differ enough to raise a warning the plain build does not. The default build
-# stays the one that shows both.
+# dvr_finish_targets()
+# Called once, after every component, so that what it sets reaches every
+# target, whoever defined it:
+#
+# - Code in a tests/ folder (test programs, their support libraries and test
+#   modules) compiles with DVR_TEST_CODE_FLAGS, -O0 by default: it is checks
+#   and set-up, whose speed hardly shows in a test run, and optimising it was
+#   most of the build's time (-O0 compiles a test file three to four times
+#   faster than -O2). The libraries under test keep the build's own flags.
+#
+# - With DVR_PCH, every target that compiles enough C++ files one at a time
+#   (not in unity batches) gets a precompiled header of the standard library
+#   headers the code base uses most, plus GoogleTest and GoogleMock for
+#   targets that link them directly. Parsing those headers was about half of
+#   the time of compiling a library file. Building the header costs gcc about
+#   as much as parsing them for ten files, clang about three, hence the
+#   threshold. Off by default, on in the sanitizer builds of scripts/test: the
+#   headers are forced into every C++ file of the target, so a file that
+#   forgets one of them still compiles, and gcc's inlining through them can
+#   differ enough to raise a warning the plain build does not. The default
+#   build stays the one that shows both.
 set(DVR_PCH_STD_HEADERS
   <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstring>
   <deque> <filesystem> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span>
   <string> <string_view> <thread> <utility> <vector>)
 set(DVR_PCH_TEST_HEADERS <gmock/gmock.h> <gtest/gtest.h>)
 
-function(dvr_precompile_headers)
-  if(NOT DVR_PCH)
-    return()
+function(dvr_finish_targets)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(pch_min_files 3)
+  else()
+    set(pch_min_files 10)
   endif()
   _dvr_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(folder ${target} SOURCE_DIR)
+    if(folder MATCHES "/tests(/|$)" AND DVR_TEST_CODE_FLAGS)
+      target_compile_options(${target} PRIVATE ${DVR_TEST_CODE_FLAGS})
+    endif()
+
     get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
     get_target_property(unity ${target} UNITY_BUILD)
-    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
-       OR excluded OR unity)
+    if(NOT DVR_PCH OR excluded OR unity)
       continue()
     endif()
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.(cc|cpp|cxx)$")
     list(LENGTH sources count)
-    if(count LESS 3)
+    if(count LESS pch_min_files)
       continue()
     endif()
     set(headers ${DVR_PCH_STD_HEADERS})
