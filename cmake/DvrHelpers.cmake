@@ -254,25 +254,30 @@ endfunction()
 
 # dvr_finish_targets()
 # Called once, after every component, so that what it sets reaches every
-# target, whoever defined it:
+# target, whoever defined it.
 #
-# - Code in a tests/ folder (test programs, their support libraries and test
-#   modules) compiles with DVR_TEST_CODE_FLAGS, -O0 by default: it is checks
-#   and set-up, whose speed hardly shows in a test run, and optimising it was
-#   most of the build's time (-O0 compiles a test file three to four times
-#   faster than -O2). The libraries under test keep the build's own flags.
+# Code in a tests/ folder (test programs, their support libraries, test
+# modules) compiles with DVR_TEST_CODE_FLAGS, -O0 by default: it is checks and
+# set-up, whose speed hardly shows in a test run, and optimising it was most
+# of the build's time (-O0 compiles a test file three to four times faster
+# than -O2, and debugs better). The libraries under test keep the build's own
+# flags.
 #
-# - With DVR_PCH, every target that compiles enough C++ files one at a time
-#   (not in unity batches) gets a precompiled header of the standard library
-#   headers the code base uses most, plus GoogleTest and GoogleMock for
-#   targets that link them directly. Parsing those headers was about half of
-#   the time of compiling a library file. Building the header costs gcc about
-#   as much as parsing them for ten files, clang about three, hence the
-#   threshold. Off by default, on in the sanitizer builds of scripts/test: the
-#   headers are forced into every C++ file of the target, so a file that
-#   forgets one of them still compiles, and gcc's inlining through them can
-#   differ enough to raise a warning the plain build does not. The default
-#   build stays the one that shows both.
+# Precompiled headers (DVR_PCH):
+# - TESTS (the default): test code that links GoogleTest shares one
+#   precompiled header of GoogleTest, GoogleMock and the standard library,
+#   one for the test programs and one for the test libraries (position
+#   independent code cannot share with executables). Parsing those headers
+#   was a third of compiling a test file, even in unity batches.
+# - ALL: also every library or program outside tests/ that compiles enough
+#   C++ files one at a time gets a precompiled header of the standard library
+#   headers the code uses most; parsing them was about half of compiling a
+#   library file. Building the header costs gcc about as much as parsing them
+#   for ten files, clang about three, hence the threshold. scripts/test uses
+#   ALL in the sanitizer builds only: the headers are forced into every file,
+#   so a library file that forgets one still compiles, and gcc's inlining
+#   through them can differ enough to raise a warning the plain build does
+#   not. The plain build stays the one that shows both.
 set(DVR_PCH_STD_HEADERS
   <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstring>
   <deque> <filesystem> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span>
@@ -285,6 +290,8 @@ function(dvr_finish_targets)
   else()
     set(pch_min_files 10)
   endif()
+  set(test_pch_of_EXECUTABLE "")  # the test target whose header the others reuse
+  set(test_pch_of_LIBRARY "")
   _dvr_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
@@ -292,31 +299,46 @@ function(dvr_finish_targets)
       continue()
     endif()
     get_target_property(folder ${target} SOURCE_DIR)
-    if(folder MATCHES "/tests(/|$)" AND DVR_TEST_CODE_FLAGS)
+    set(test_code OFF)
+    if(folder MATCHES "/tests(/|$)" OR target STREQUAL "dvr_test_main")
+      set(test_code ON)
       target_compile_options(${target} PRIVATE ${DVR_TEST_CODE_FLAGS})
     endif()
 
     get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
-    get_target_property(unity ${target} UNITY_BUILD)
-    if(NOT DVR_PCH OR excluded OR unity)
+    if(DVR_PCH STREQUAL "OFF" OR excluded)
       continue()
     endif()
-    get_target_property(sources ${target} SOURCES)
-    list(FILTER sources INCLUDE REGEX "\\.(cc|cpp|cxx)$")
-    list(LENGTH sources count)
-    if(count LESS pch_min_files)
-      continue()
-    endif()
-    set(headers ${DVR_PCH_STD_HEADERS})
     get_target_property(libs ${target} LINK_LIBRARIES)
-    if(libs MATCHES "GTest::|dvr_test_main")
-      list(APPEND headers ${DVR_PCH_TEST_HEADERS})
+    if(test_code AND libs MATCHES "GTest::|dvr_test_main")
+      set(kind LIBRARY)
+      if(type STREQUAL "EXECUTABLE")
+        set(kind EXECUTABLE)
+      endif()
+      if(test_pch_of_${kind})
+        target_precompile_headers(${target} REUSE_FROM ${test_pch_of_${kind}})
+      else()
+        _dvr_precompile(${target} ${DVR_PCH_TEST_HEADERS} ${DVR_PCH_STD_HEADERS})
+        set(test_pch_of_${kind} ${target})
+      endif()
+    elseif(DVR_PCH STREQUAL "ALL")
+      get_target_property(sources ${target} SOURCES)
+      list(FILTER sources INCLUDE REGEX "\\.(cc|cpp|cxx)$")
+      list(LENGTH sources count)
+      get_target_property(unity ${target} UNITY_BUILD)
+      if(NOT unity AND count GREATER_EQUAL pch_min_files)
+        _dvr_precompile(${target} ${DVR_PCH_STD_HEADERS})
+      endif()
     endif()
-    # C++ headers, so C files of the target go without.
-    list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
-    list(TRANSFORM headers APPEND ">")
-    target_precompile_headers(${target} PRIVATE ${headers})
   endforeach()
+endfunction()
+
+# Gives <target> a precompiled header of the given headers, for its C++ files.
+function(_dvr_precompile target)
+  set(headers ${ARGN})
+  list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+  list(TRANSFORM headers APPEND ">")
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
 # Sets <out_var> to every target defined in <dir> and the folders below it.
