@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // True on a target whose addresses are 32 bits wide: there every record must
-// match its documented layout exactly, including records holding addresses.
+// match the asserted offsets and sizes exactly, including records holding
+// addresses.
 #define DVR_ABI32 (UINTPTR_MAX == 0xFFFFFFFFu)
 
 #define DVR_CHECK_SIZE(type, size) static_assert(sizeof(type) == (size), #type " size")

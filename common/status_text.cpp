@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/ascii.h"
 #include "common/text_scan.h"
 
 namespace dvr {
@@ -76,15 +77,13 @@ Line SplitLine(std::string_view line) {
 // "year/month/day hour:minute:second"; day of week and milliseconds become 0.
 std::optional<SYSTEMTIME> ParseDateTime(std::string_view value) {
   TextScanner scan(value);
-  int fields[6];
-  static constexpr char kSeparators[6] = {'/', '/', ' ', ':', ':', '\0'};
+  int32_t fields[6];
+  static constexpr std::string_view kSeparators[6] = {"/", "/", " ", ":", ":", ""};
   for (int i = 0; i < 6; ++i) {
-    const std::optional<int> number = scan.Decimal();
-    if (!number) return std::nullopt;
-    fields[i] = *number;
-    if (kSeparators[i] == ' ') {
+    if (!scan.Int(fields[i])) return std::nullopt;
+    if (kSeparators[i] == " ") {
       scan.SkipSpaces();
-    } else if (kSeparators[i] != '\0' && !scan.Literal(kSeparators[i])) {
+    } else if (!kSeparators[i].empty() && !scan.Literal(kSeparators[i])) {
       return std::nullopt;
     }
   }
@@ -103,7 +102,7 @@ void StoreDateTime(std::string_view value, SYSTEMTIME* field) {
 }
 
 void StoreDecimal(std::string_view value, int32_t* field) {
-  if (const auto number = TextScanner(value).Decimal()) *field = *number;
+  TextScanner(value).Int(*field);
 }
 
 // One call's parse: the result reached so far and whether parsing stopped.
@@ -179,7 +178,7 @@ class StatusParser {
       // The mask is written with a "0x" prefix; a value without it is mask 0.
       TextScanner scan(value);
       uint32_t mask = 0;
-      if (scan.Literal('0') && scan.Literal('x')) mask = scan.Hex().value_or(0);
+      if (scan.Literal("0x")) scan.Hex(mask);
       notice.channelMask = static_cast<uint16_t>(mask);
       notice.channelMaskPresent = 1;
     }

@@ -1,6 +1,7 @@
 // Clocks: the present time as SYSTEMTIME, in UTC and in the local time zone.
 #include <time.h>
 
+#include "common/calendar.h"
 #include "dvr/platform.h"
 
 namespace dvrplatform {
@@ -19,14 +20,9 @@ void ReadClock(SYSTEMTIME* out, Zone zone) {
     *out = SYSTEMTIME{};
     return;
   }
-  out->wYear = static_cast<WORD>(fields.tm_year + 1900);
-  out->wMonth = static_cast<WORD>(fields.tm_mon + 1);
-  out->wDayOfWeek = static_cast<WORD>(fields.tm_wday);
-  out->wDay = static_cast<WORD>(fields.tm_mday);
-  out->wHour = static_cast<WORD>(fields.tm_hour);
-  out->wMinute = static_cast<WORD>(fields.tm_min);
+  *out = dvr::SystemTimeFromTm(fields);
   // A leap second (60) is folded into the last regular second.
-  out->wSecond = static_cast<WORD>(fields.tm_sec > 59 ? 59 : fields.tm_sec);
+  if (out->wSecond > 59) out->wSecond = 59;
   out->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1000000);
 }
 

@@ -5,10 +5,10 @@
 //
 // Locks: the registry's lock is released before an event's own lock is taken.
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
+#include "common/export_boundary.h"
+#include "common/mutex.h"
 #include "dvr/platform.h"
 #include "platform/process_wide.h"
 #include "platform/registry.h"
@@ -22,29 +22,31 @@ class Event {
 
   void Set() {
     {
-      std::scoped_lock lock(mutex_);
+      dvr::MutexLock lock(mutex_);
       signalled_ = true;
     }
     // An auto-reset event lets one waiter through; a manual one all of them.
     if (manualReset_) {
-      changed_.notify_all();
+      changed_.SignalAll();
     } else {
-      changed_.notify_one();
+      changed_.Signal();
     }
   }
 
   void Reset() {
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     signalled_ = false;
   }
 
   DWORD Wait(DWORD timeoutMs) {
-    std::unique_lock lock(mutex_);
-    auto ready = [this] { return closed_ || signalled_; };
-    if (timeoutMs == INFINITE) {
-      changed_.wait(lock, ready);
-    } else if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
-      return WAIT_TIMEOUT;
+    dvr::MutexLock lock(mutex_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!closed_ && !signalled_) {
+      if (timeoutMs == INFINITE) {
+        changed_.Wait(mutex_);
+      } else if (!changed_.WaitUntil(mutex_, deadline) && !closed_ && !signalled_) {
+        return WAIT_TIMEOUT;
+      }
     }
     if (closed_) return WAIT_FAILED;
     if (!manualReset_) signalled_ = false;
@@ -53,18 +55,18 @@ class Event {
 
   void Close() {
     {
-      std::scoped_lock lock(mutex_);
+      dvr::MutexLock lock(mutex_);
       closed_ = true;
     }
-    changed_.notify_all();
+    changed_.SignalAll();
   }
 
  private:
   const bool manualReset_;
-  std::mutex mutex_;
-  std::condition_variable changed_;  // set or closed
-  bool signalled_;                   // guarded by mutex_
-  bool closed_ = false;              // guarded by mutex_
+  dvr::Mutex mutex_;
+  dvr::CondVar changed_;  // set or closed
+  bool signalled_ GUARDED_BY(mutex_);
+  bool closed_ GUARDED_BY(mutex_) = false;
 };
 
 using EventRegistry = Registry<std::shared_ptr<Event>>;
@@ -81,14 +83,12 @@ extern "C" {
 HANDLE CreateEventA(void* securityAttributes, BOOL manualReset, BOOL initialState, const char* name) {
   // Events shared between processes by name are not provided.
   if (securityAttributes != nullptr || name != nullptr) return nullptr;
-  try {
+  return dvr::AtBoundary<HANDLE>(nullptr, [&] {
     auto event = std::make_shared<dvrplatform::Event>(manualReset != FALSE, initialState != FALSE);
     auto key = dvrplatform::NewHandleValue();
     dvrplatform::Events().Insert(key, std::move(event));
     return reinterpret_cast<HANDLE>(key);
-  } catch (...) {
-    return nullptr;
-  }
+  });
 }
 
 BOOL SetEvent(HANDLE event) {

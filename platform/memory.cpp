@@ -7,6 +7,7 @@
 #include <new>
 
 #include "dvr/platform.h"
+#include "dvr/platform_testing.h"
 #include "platform/process_wide.h"
 #include "platform/registry.h"
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/export_boundary.h"
 #include "dvr/platform.h"
 
 namespace dvrplatform {
@@ -89,11 +90,7 @@ extern "C" {
 __attribute__((noinline)) HMODULE LoadLibraryA(const char* name) {
   const void* caller = __builtin_extract_return_addr(__builtin_return_address(0));
   if (!name) return nullptr;
-  try {
-    return dvrplatform::Load(name, caller);
-  } catch (...) {
-    return nullptr;
-  }
+  return dvr::AtBoundary<HMODULE>(nullptr, [&] { return dvrplatform::Load(name, caller); });
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {

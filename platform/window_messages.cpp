@@ -4,11 +4,11 @@
 // Locks: the registry's lock is never held while a window's lock is taken
 // (a window is found, the registry lock released, then the window locked).
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
 
+#include "common/export_boundary.h"
+#include "common/mutex.h"
 #include "dvr/platform.h"
 #include "platform/process_wide.h"
 #include "platform/registry.h"
@@ -38,53 +38,55 @@ class Window {
  public:
   bool Post(const MSG& msg) {
     {
-      std::scoped_lock lock(mutex_);
+      dvr::MutexLock lock(mutex_);
       if (destroyed_) return false;
       queue_.push_back(msg);
     }
     // Every reader re-checks its own filter, so all of them must look.
-    changed_.notify_all();
+    changed_.SignalAll();
     return true;
   }
 
   bool Peek(MSG& out, MessageFilter filter, bool remove) {
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     return TakeLocked(out, filter, remove);
   }
 
   // True with a message; false when the window is destroyed first.
   bool Get(MSG& out, MessageFilter filter) {
-    std::unique_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     for (;;) {
       if (destroyed_) return false;
       if (TakeLocked(out, filter, true)) return true;
-      changed_.wait(lock);
+      changed_.Wait(mutex_);
     }
   }
 
   // True when any message is queued within the time limit.
   bool Wait(DWORD timeoutMs) {
-    std::unique_lock lock(mutex_);
-    auto ready = [this] { return destroyed_ || !queue_.empty(); };
-    if (timeoutMs == INFINITE) {
-      changed_.wait(lock, ready);
-    } else {
-      changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+    dvr::MutexLock lock(mutex_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!destroyed_ && queue_.empty()) {
+      if (timeoutMs == INFINITE) {
+        changed_.Wait(mutex_);
+      } else if (!changed_.WaitUntil(mutex_, deadline)) {
+        break;
+      }
     }
     return !destroyed_ && !queue_.empty();
   }
 
   void Destroy() {
     {
-      std::scoped_lock lock(mutex_);
+      dvr::MutexLock lock(mutex_);
       destroyed_ = true;
       queue_.clear();
     }
-    changed_.notify_all();
+    changed_.SignalAll();
   }
 
  private:
-  bool TakeLocked(MSG& out, MessageFilter filter, bool remove) {
+  bool TakeLocked(MSG& out, MessageFilter filter, bool remove) REQUIRES(mutex_) {
     for (auto it = queue_.begin(); it != queue_.end(); ++it) {
       if (!filter.Matches(it->message)) continue;
       out = *it;
@@ -94,10 +96,10 @@ class Window {
     return false;
   }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;  // a message was posted or the window destroyed
-  std::deque<MSG> queue_;            // guarded by mutex_
-  bool destroyed_ = false;           // guarded by mutex_
+  dvr::Mutex mutex_;
+  dvr::CondVar changed_;  // a message was posted or the window destroyed
+  std::deque<MSG> queue_ GUARDED_BY(mutex_);
+  bool destroyed_ GUARDED_BY(mutex_) = false;
 };
 
 using WindowRegistry = Registry<std::shared_ptr<Window>>;
@@ -115,14 +117,12 @@ using dvrplatform::MessageFilter;
 extern "C" {
 
 HWND DvrCreateWindow(void) {
-  try {
+  return dvr::AtBoundary<HWND>(nullptr, [] {
     auto window = std::make_shared<dvrplatform::Window>();
     auto key = dvrplatform::NewHandleValue();
     dvrplatform::Windows().Insert(key, std::move(window));
     return reinterpret_cast<HWND>(key);
-  } catch (...) {
-    return nullptr;
-  }
+  });
 }
 
 BOOL DvrDestroyWindow(HWND hwnd) {
@@ -137,13 +137,10 @@ BOOL IsWindow(HWND hwnd) { return FindWindow(hwnd) ? TRUE : FALSE; }
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto window = FindWindow(hwnd);
   if (!window) return FALSE;
-  try {
-    return window->Post(MSG{hwnd, message, wParam, lParam, dvrplatform::MonotonicMilliseconds()})
-               ? TRUE
-               : FALSE;
-  } catch (...) {
-    return FALSE;  // out of memory: the message is not queued
-  }
+  // Out of memory: the message is not queued.
+  return dvr::AtBoundary<BOOL>(FALSE, [&] {
+    return window->Post(MSG{hwnd, message, wParam, lParam, dvrplatform::MonotonicMilliseconds()}) ? TRUE : FALSE;
+  });
 }
 
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {

@@ -10,14 +10,14 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "common/bench/ratio_reporter.h"
 #include "common/index_search.h"
 #include "common/recorded_files.h"
 #include "common/tests/recording_bytes.h"
-#include "common/tests/temp_folder.h"
+#include "common/testing/temp_folder.h"
 
 namespace {
 
@@ -104,40 +104,19 @@ void BM_ReadWholeFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadWholeFile)->Unit(benchmark::kMicrosecond);
 
-// Prints the usual table, then the ratios of the search to both baselines.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        microseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-      }
-    }
+// The ratios of the search to both baselines.
+void PrintRatios(const dvr::bench::Figures& figures) {
+  const double whole = figures["BM_ReadWholeFile"].nanoseconds / 1000;
+  for (const char* range : {"hasEnd:0", "hasEnd:1"}) {
+    const double us = figures[std::string("BM_FindIndexOffsets/") + range].nanoseconds / 1000;
+    const double perRecord = figures[std::string("BM_OneReadPerRecord/") + range].nanoseconds / 1000;
+    if (us <= 0 || perRecord <= 0 || whole <= 0) continue;
+    std::printf("%s: search %.1f us | one read per record %.1f us = %.1fx the search | "
+                "whole-file read %.1f us; the search takes %.2fx of it\n",
+                range, us, perRecord, perRecord / us, whole, us / whole);
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double whole = microseconds_["BM_ReadWholeFile"];
-    for (const char* range : {"hasEnd:0", "hasEnd:1"}) {
-      const double us = microseconds_[std::string("BM_FindIndexOffsets/") + range];
-      const double perRecord = microseconds_[std::string("BM_OneReadPerRecord/") + range];
-      if (us <= 0 || perRecord <= 0 || whole <= 0) continue;
-      std::printf("%s: search %.1f us | one read per record %.1f us = %.1fx the search | "
-                  "whole-file read %.1f us; the search takes %.2fx of it\n",
-                  range, us, perRecord, perRecord / us, whole, us / whole);
-    }
-  }
-
- private:
-  std::map<std::string, double> microseconds_;
-};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return dvr::bench::RunAndReport(argc, argv, PrintRatios); }

@@ -8,13 +8,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "common/bench/ratio_reporter.h"
 #include "dvr/onwatch.h"
 #include "live/src/cgi/answer_framing.h"
-#include "live/src/cgi/cgi_response_parser.h"
+#include "live/src/config/cgi_response_parser.h"
 #include "live/src/config/config_categories.h"
 
 namespace {
@@ -114,18 +114,6 @@ void BM_KeyByKeyReference(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyByKeyReference)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations > 0) seconds[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,16 +124,14 @@ int main(int argc, char** argv) {
   bool same = std::memcmp(fast.get(), reference.get(), sizeof *fast) == 0;
   std::printf("records identical: %s\n", same ? "yes" : "NO");
 
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double fastSeconds = reporter.seconds["BM_OnePassMatcher"];
-  double referenceSeconds = reporter.seconds["BM_KeyByKeyReference"];
-  if (fastSeconds > 0 && referenceSeconds > 0) {
-    double mb = Answer().size() / 1e6;
-    std::printf("one-pass matcher: %.1f MB/s, key-by-key reference: %.1f MB/s, ratio %.1fx\n", mb / fastSeconds,
-                mb / referenceSeconds, referenceSeconds / fastSeconds);
-  }
-  benchmark::Shutdown();
+  dvr::bench::RunAndReport(argc, argv, [](const dvr::bench::Figures& figures) {
+    const double fastSeconds = figures["BM_OnePassMatcher"].secondsPerIteration;
+    const double referenceSeconds = figures["BM_KeyByKeyReference"].secondsPerIteration;
+    if (fastSeconds > 0 && referenceSeconds > 0) {
+      const double mb = Answer().size() / 1e6;
+      std::printf("one-pass matcher: %.1f MB/s, key-by-key reference: %.1f MB/s, ratio %.1fx\n", mb / fastSeconds,
+                  mb / referenceSeconds, referenceSeconds / fastSeconds);
+    }
+  });
   return same ? 0 : 1;
 }

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -25,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/bench/ratio_reporter.h"
 #include "dvr/onwatch.h"
 #include "dvr/platform.h"
 #include "live/src/frames/display_record.h"
@@ -309,81 +309,52 @@ void BM_FrameLockFormer(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameLockFormer)->ThreadRange(1, ONWATCH_MAX_SESSIONS)->UseRealTime();
 
-// Prints the usual table, then per-picture times and the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.benchmark_name();
-      nanoseconds_[name] = run.GetAdjustedRealTime() * Multiplier(run.time_unit);
-      auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end()) rates_[name] = rate->second;
-      auto allocs = run.counters.find("allocs/picture");
-      if (allocs != run.counters.end()) allocations_[name] = allocs->second;
-    }
+// Per-picture times and the ratios.
+void PrintFigures(const dvr::bench::Figures& figures) {
+  const double memcpyNs = figures["BM_MemcpyMotionBytes"].nanoseconds;
+  std::printf("\nper picture (real time), heap allocations per picture:\n");
+  for (const char* name : {"BM_CameraPicture/motion:0", "BM_CameraPicture/motion:1", "BM_CameraSmallPicture",
+                           "BM_DvrPicture/motion:0", "BM_DvrPicture/motion:1"}) {
+    std::printf("  %-28s %8.3f us  %.4f allocations\n", name, figures[name].nanoseconds / 1000,
+                figures.Counter(name, "allocs/picture"));
   }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double memcpyNs = nanoseconds_["BM_MemcpyMotionBytes"];
-    std::printf("\nper picture (real time), heap allocations per picture:\n");
-    for (const char* name : {"BM_CameraPicture/motion:0", "BM_CameraPicture/motion:1", "BM_CameraSmallPicture",
-                             "BM_DvrPicture/motion:0", "BM_DvrPicture/motion:1"}) {
-      std::printf("  %-28s %8.3f us  %.4f allocations\n", name, nanoseconds_[name] / 1000, allocations_[name]);
-    }
-    std::printf("  %-28s %8.3f us  (%zu bytes)\n", "memcpy of the motion bytes", memcpyNs / 1000, kMotionBytes);
-    for (const char* name : {"BM_CameraPicture/motion:1", "BM_CameraSmallPicture", "BM_DvrPicture/motion:1"}) {
-      if (memcpyNs > 0) std::printf("  %s / memcpy = %.2f\n", name, nanoseconds_[name] / memcpyNs);
-    }
-    const double single = rates_["BM_SessionsOnThreads/real_time/threads:1"];
-    const double privateSingle = rates_["BM_PrivateWorkOnThreads/real_time/threads:1"];
-    std::printf("\nN sessions on N threads (this machine: %u hardware threads, shared with other work);\n"
-                "beside it, the same measure for private work that shares nothing:\n",
-                std::thread::hardware_concurrency());
+  std::printf("  %-28s %8.3f us  (%zu bytes)\n", "memcpy of the motion bytes", memcpyNs / 1000, kMotionBytes);
+  for (const char* name : {"BM_CameraPicture/motion:1", "BM_CameraSmallPicture", "BM_DvrPicture/motion:1"}) {
+    if (memcpyNs > 0) std::printf("  %s / memcpy = %.2f\n", name, figures[name].nanoseconds / memcpyNs);
+  }
+  const double single = figures.Counter("BM_SessionsOnThreads/real_time/threads:1", "items_per_second");
+  const double privateSingle = figures.Counter("BM_PrivateWorkOnThreads/real_time/threads:1", "items_per_second");
+  std::printf("\nN sessions on N threads (this machine: %u hardware threads, shared with other work);\n"
+              "beside it, the same measure for private work that shares nothing:\n",
+              std::thread::hardware_concurrency());
+  for (int n = 1; n <= ONWATCH_MAX_SESSIONS; n *= 2) {
+    const std::string threads = "/real_time/threads:" + std::to_string(n);
+    const double total = figures.Counter("BM_SessionsOnThreads" + threads, "items_per_second");
+    const double privateTotal = figures.Counter("BM_PrivateWorkOnThreads" + threads, "items_per_second");
+    if (single <= 0 || total <= 0 || privateSingle <= 0) continue;
+    std::printf("  N=%2d  total %10.0f pictures/s  = %.2f x N x the single-session rate"
+                "   (private work: %.2f)\n",
+                n, total, total / (n * single), privateTotal / (n * privateSingle));
+  }
+  for (const char* what : {"Lookup", "FrameLock"}) {
+    std::printf("\n%s per picture, N threads (total per second; now as a multiple of the former way):\n",
+                std::string(what) == "Lookup" ? "session look-up and clock read" : "frame lock taken and given back");
     for (int n = 1; n <= ONWATCH_MAX_SESSIONS; n *= 2) {
       const std::string threads = "/real_time/threads:" + std::to_string(n);
-      const double total = rates_["BM_SessionsOnThreads" + threads];
-      const double privateTotal = rates_["BM_PrivateWorkOnThreads" + threads];
-      if (single <= 0 || total <= 0 || privateSingle <= 0) continue;
-      std::printf("  N=%2d  total %10.0f pictures/s  = %.2f x N x the single-session rate"
-                  "   (private work: %.2f)\n",
-                  n, total, total / (n * single), privateTotal / (n * privateSingle));
-    }
-    for (const char* what : {"Lookup", "FrameLock"}) {
-      std::printf("\n%s per picture, N threads (total per second; now as a multiple of the former way):\n",
-                  std::string(what) == "Lookup" ? "session look-up and clock read" : "frame lock taken and given back");
-      for (int n = 1; n <= ONWATCH_MAX_SESSIONS; n *= 2) {
-        const std::string threads = "/real_time/threads:" + std::to_string(n);
-        const double now = rates_["BM_" + std::string(what) + "Now" + threads];
-        const double former = rates_["BM_" + std::string(what) + "Former" + threads];
-        if (now <= 0 || former <= 0) continue;
-        std::printf("  N=%2d  now %12.0f/s  former %12.0f/s  = %.1fx\n", n, now, former, now / former);
-      }
+      const double now = figures.Counter("BM_" + std::string(what) + "Now" + threads, "items_per_second");
+      const double former = figures.Counter("BM_" + std::string(what) + "Former" + threads, "items_per_second");
+      if (now <= 0 || former <= 0) continue;
+      std::printf("  N=%2d  now %12.0f/s  former %12.0f/s  = %.1fx\n", n, now, former, now / former);
     }
   }
-
- private:
-  static double Multiplier(benchmark::TimeUnit unit) {
-    switch (unit) {
-      case benchmark::kSecond: return 1e9;
-      case benchmark::kMillisecond: return 1e6;
-      case benchmark::kMicrosecond: return 1e3;
-      default: return 1;
-    }
-  }
-  std::map<std::string, double> nanoseconds_;
-  std::map<std::string, double> rates_;
-  std::map<std::string, double> allocations_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TheHost();
-  RatioReporter reporter;
+  dvr::bench::FigureReporter reporter(PrintFigures);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   LiveDllClose();
   benchmark::Shutdown();

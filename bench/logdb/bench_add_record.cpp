@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/logdb/bench_files.h"
-#include "bench/logdb/ratio_reporter.h"
+#include "common/bench/ratio_reporter.h"
 #include "dvr/ledgerly.h"
 
 namespace ledgerly::bench {
@@ -59,7 +59,7 @@ BENCHMARK(BM_EngineNaiveRollbackJournal)->MinTime(3)->UseRealTime()->Unit(benchm
 }  // namespace ledgerly::bench
 
 int main(int argc, char** argv) {
-  return ledgerly::bench::RunWithRatios(
+  return dvr::bench::RunWithComparisons(
       argc, argv,
       {{"DBAddRecord against the engine in one WAL transaction", "BM_DBAddRecord", "BM_EngineOneTransactionWal"},
        {"naive form against one WAL transaction", "BM_EngineNaiveRollbackJournal", "BM_EngineOneTransactionWal"}});

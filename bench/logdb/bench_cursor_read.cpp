@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/logdb/bench_files.h"
-#include "bench/logdb/ratio_reporter.h"
+#include "common/bench/ratio_reporter.h"
 #include "dvr/ledgerly.h"
 
 namespace ledgerly::bench {
@@ -101,7 +101,7 @@ BENCHMARK(BM_EngineStep1024)->MinTime(3)->UseRealTime()->Unit(benchmark::kMillis
 }  // namespace ledgerly::bench
 
 int main(int argc, char** argv) {
-  return ledgerly::bench::RunWithRatios(
+  return dvr::bench::RunWithComparisons(
       argc, argv,
       {{"exports against sqlite3_step, 4096-byte pages", "BM_ExportsRead", "BM_EngineStep4096"},
        {"1024-byte pages against 4096-byte pages", "BM_EngineStep1024", "BM_EngineStep4096"}});

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/tests/temp_folder.h"
-#include "schema/schema.h"
+#include "common/testing/temp_folder.h"
+#include "logdb/schema/schema.h"
 
 namespace ledgerly::bench {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/logdb/bench_files.h"
-#include "bench/logdb/ratio_reporter.h"
+#include "common/bench/ratio_reporter.h"
 #include "dvr/ledgerly.h"
 
 namespace ledgerly::bench {
@@ -78,7 +78,7 @@ BENCHMARK(BM_RearrangeAlreadyInPlace)->Iterations(3)->UseManualTime()->Unit(benc
 }  // namespace ledgerly::bench
 
 int main(int argc, char** argv) {
-  return ledgerly::bench::RunWithRatios(argc, argv,
+  return dvr::bench::RunWithComparisons(argc, argv,
                                         {{"renumbering a third against nothing to renumber",
                                           "BM_RearrangeThirdOutOfPlace", "BM_RearrangeAlreadyInPlace"}});
 }

@@ -12,8 +12,9 @@
 
 #include "common/tests/allocation_counter.h"
 #include "dvr/platform.h"
+#include "dvr/platform_testing.h"
 
-namespace dvr {
+namespace dvr::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -114,19 +115,19 @@ TEST_F(AudioOutputTest, NothingIsAllocatedWhilePlaying) {
   // The counter sees allocations at all (kept through a volatile so that the
   // compiler cannot leave the pair out).
   static void* volatile sink = nullptr;
-  const size_t counted = testing::AllocationsOnThisThread();
+  const size_t counted = AllocationsOnThisThread();
   sink = ::operator new(16);
   ::operator delete(sink);
-  ASSERT_EQ(testing::AllocationsOnThisThread(), counted + 1);
+  ASSERT_EQ(AllocationsOnThisThread(), counted + 1);
 
   // The first block opens the device, which may allocate; playing may not.
   ASSERT_EQ(Play(100), 1);
   for (int round = 0; round < 200; ++round) {
     const size_t bytes = round % 7 == 0 ? 20000 : 100 + round;  // some blocks need several buffers
     block_.assign(bytes, 0x40);
-    const size_t before = testing::AllocationsOnThisThread();
+    const size_t before = AllocationsOnThisThread();
     const int queued = output_->Play(Pcm16(8000), block_);
-    const size_t allocated = testing::AllocationsOnThisThread() - before;
+    const size_t allocated = AllocationsOnThisThread() - before;
     ASSERT_EQ(queued, 1) << round;
     ASSERT_EQ(allocated, 0u) << "round " << round;
     TEST_WaveOutFakeComplete(round % 3 == 0 ? 10 : 1);
@@ -248,4 +249,4 @@ TEST(AudioOutputAlsaTest, ClosingWhileTheWriterThreadCompletesBuffers) {
 }
 
 }  // namespace
-}  // namespace dvr
+}  // namespace dvr::testing

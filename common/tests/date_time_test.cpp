@@ -1,13 +1,15 @@
 // Date-time checks, the stopwatch and the space trimmer.
 #include "common/date_time.h"
 
+#include "common/calendar.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 
-namespace dvr {
+namespace dvr::testing {
 namespace {
 
 TEST(DateTimeTest, ValidRanges) {
@@ -89,5 +91,45 @@ TEST(TrimSpacesTest, RemovesLeadingAndTrailingSpacesOnly) {
   TrimSpaces(nullptr);
 }
 
+TEST(CalendarTest, DayNumbersCountEveryDayOnceAcrossLeapRulesAndYearZero) {
+  // Walks day by day from 401 BC (astronomical -400) to AD 2400 with month
+  // lengths of its own: each date's number is one more than the previous one.
+  constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int64_t expected = DaysFromCivil(-400, 1, 1);
+  for (int64_t year = -400; year <= 2400; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      const int length = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+      for (int day = 1; day <= length; ++day, ++expected) {
+        ASSERT_EQ(DaysFromCivil(year, month, day), expected) << year << "-" << month << "-" << day;
+      }
+    }
+  }
+  EXPECT_EQ(DaysFromCivil(1970, 1, 1), 0);
+  EXPECT_EQ(DaysFromCivil(1601, 1, 1), -134774);
+  EXPECT_EQ(DaysFromCivil(2000, 3, 1), 11017);
+  // Days outside their month count on.
+  EXPECT_EQ(DaysFromCivil(2008, 2, 31), DaysFromCivil(2008, 3, 2));
+  EXPECT_EQ(DaysFromCivil(2008, 3, 0), DaysFromCivil(2008, 2, 29));
+}
+
+TEST(CalendarTest, DaysOfTheWeekAndBrokenDownTimes) {
+  EXPECT_EQ(DayOfWeek(0), 4);                               // 1970-01-01, a Thursday
+  EXPECT_EQ(DayOfWeek(DaysFromCivil(2011, 4, 17)), 0);      // a Sunday
+  EXPECT_EQ(DayOfWeek(DaysFromCivil(1601, 1, 1)), 1);       // a Monday
+  EXPECT_EQ(DayOfWeek(DaysFromCivil(0, 3, 1)), 3);          // a Wednesday, before day 0
+  std::tm fields{};
+  fields.tm_year = 111;
+  fields.tm_mon = 3;
+  fields.tm_mday = 17;
+  fields.tm_wday = 0;
+  fields.tm_hour = 9;
+  fields.tm_min = 5;
+  fields.tm_sec = 30;
+  const SYSTEMTIME time = SystemTimeFromTm(fields);
+  EXPECT_EQ(CompareDateTime(time, SYSTEMTIME{2011, 4, 0, 17, 9, 5, 30, 0}), 0);
+  EXPECT_EQ(time.wDayOfWeek, 0);
+  EXPECT_EQ(time.wMilliseconds, 0);
+}
+
 }  // namespace
-}  // namespace dvr
+}  // namespace dvr::testing

@@ -8,13 +8,10 @@
 
 #include "common/recorded_files.h"
 #include "common/tests/recording_bytes.h"
-#include "common/tests/temp_folder.h"
+#include "common/testing/temp_folder.h"
 
-namespace dvr {
+namespace dvr::testing {
 namespace {
-
-using testing::GroupFile;
-using testing::TempFolder;
 
 std::string EntryText(const PathBuffer& entry) { return std::string(entry.data()); }
 
@@ -140,4 +137,4 @@ TEST(GroupFileTest, LargestListThatIsMade) {
 }
 
 }  // namespace
-}  // namespace dvr
+}  // namespace dvr::testing

@@ -10,15 +10,10 @@
 
 #include "common/tests/index_reference.h"
 #include "common/tests/recording_bytes.h"
-#include "common/tests/temp_folder.h"
+#include "common/testing/temp_folder.h"
 
-namespace dvr {
+namespace dvr::testing {
 namespace {
-
-using testing::AppendIndexRecord;
-using testing::RecordingHeader;
-using testing::TempFolder;
-using testing::Time;
 
 std::string IndexPath(const std::string& dataPath) {
   char out[DVR_PATH_SIZE];
@@ -246,4 +241,4 @@ TEST(FindIndexOffsetsTest, AgreesWithTheRuleForBoundsOfAnyFieldValues) {
 }
 
 }  // namespace
-}  // namespace dvr
+}  // namespace dvr::testing

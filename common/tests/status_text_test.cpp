@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-namespace dvr {
+namespace dvr::testing {
 namespace {
 
 SYSTEMTIME Time(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
@@ -235,4 +235,4 @@ TEST(StatusTextTest, DelimiterRunsAndOtherDelimiters) {
 }
 
 }  // namespace
-}  // namespace dvr
+}  // namespace dvr::testing

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "common/tests/temp_folder.h"
+#include "common/testing/temp_folder.h"
 
 namespace dvr::fuzzing {
 

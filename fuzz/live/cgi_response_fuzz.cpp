@@ -8,7 +8,8 @@
 
 #include "dvr/onwatch.h"
 #include "dvr/platform.h"
-#include "live/src/cgi/cgi_response_parser.h"
+#include "live/src/cgi/answer_framing.h"
+#include "live/src/config/cgi_response_parser.h"
 
 namespace {
 
@@ -73,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   char line[16];
-  onwatch::CgiResponseParser::ParseStatusLine(body, line);
+  onwatch::ParseStatusLine(body, line);
   return 0;
 }

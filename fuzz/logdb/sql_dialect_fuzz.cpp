@@ -7,10 +7,10 @@
 
 #include "fuzz/common/fuzz_file.h"
 #include "logdb/tests/support/example_catalog.h"
-#include "sql/dialect_translator.h"
-#include "sql/like_pattern.h"
-#include "sql/sql_literals.h"
-#include "sql/sql_tokenizer.h"
+#include "logdb/sql/dialect_translator.h"
+#include "logdb/sql/like_pattern.h"
+#include "logdb/sql/sql_literals.h"
+#include "logdb/sql/sql_tokenizer.h"
 
 namespace {
 

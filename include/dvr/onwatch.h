@@ -11,12 +11,38 @@
  * below, changes them (SetDeviceConfig), and moves cameras and drives DVRs
  * (SendPtzCommand, SendDvrCommand).
  *
- * Threads. Exports are called on the host's threads. The stream engine calls
+ * Threads. Exports are called on the host's threads, and several host threads
+ * may call them at once: the library keeps itself consistent. LiveDllInitial,
+ * LiveDllClose and LiveSetCloseAll run one at a time; the Login, StartRun and
+ * Logout of one session never overlap (they take the session's lock, which a
+ * reconnection attempt also holds, so a Logout waits for one in progress);
+ * the display and audio switches run one at a time; device reads and writes
+ * for different sessions run at once. The order in which calls from different
+ * threads take effect is the host's to arrange. The stream engine calls
  * QIV_GetCallError, QIV_GetBits, QIV_GetRawImage and QIV_GetRawAudio on its own
  * threads. The library runs one thread of its own, the reconnect worker, which
  * lives from LiveDllInitial to LiveDllClose (or LiveSetCloseAll(nonzero)); it
  * calls the engine and posts messages. LiveDllClose returns only after the
  * worker has ended.
+ *
+ * Calls out, and the locks held while they run. None of them may call back
+ * into the library.
+ *   the display callback: on the engine's thread, holding the session's frame
+ *     lock (LiveSetDetectStatus and SetMotionSettingSwitch for that session
+ *     wait for it to return);
+ *   the recorder module: IsRecording under the session's frame lock (engine
+ *     thread), Get_BitsImage_Handle under no lock (engine thread), RecInitial
+ *     under the session's lock (the Login's thread), UpdateTitle under no lock
+ *     (the SetDeviceConfig caller's thread);
+ *   the database module's DBAddRecord: under the session's lock at login and
+ *     logout, under no lock for a connection loss (engine thread);
+ *   the engine's operations: those of a login, a reconnection, StartRun and a
+ *     logout (connect, stream start, the login's device queries, the display
+ *     and flip controls, disconnect) under the session's lock; the display
+ *     switches' under the library's switch lock; the frame conversion under
+ *     the frame lock; every other operation under no lock.
+ * Window messages are posted, never sent, so the host's window procedure
+ * never runs inside the library.
  *
  * Pictures and sound. Once StartRun has started a session, each decoded
  * picture the engine delivers is handed to the session's display callback on
@@ -33,15 +59,36 @@
  *
  * Who frees what. Records passed in belong to the caller. The session record
  * (GetLoginParams, and lParam of several messages) belongs to the library and
- * stays valid until the session is logged out. The search nodes of a disk list
- * answer belong to the host, which frees each with HeapFree(GetProcessHeap(),
- * 0, node).
+ * stays valid until the session is logged out; its frameSemaphore and
+ * sessionLock are opaque handles of the library's own locks, for the host to
+ * neither use nor free. The frame information records whose addresses
+ * ONWATCH_MSG_FRAME_INFO posts (the session record's imageInfo and bitsInfo)
+ * are overwritten by the session's next picture or recording data: read them
+ * promptly, or copy them. The search nodes of a disk list answer belong to the
+ * host, which frees each with HeapFree(GetProcessHeap(), 0, node).
  *
- * Layouts. The records are the documented layouts, row by row; on a 32-bit
- * target they match byte for byte. Records that hold an address (the session
- * record, the disk list, the search node and the engine's records) are wider
- * on 64-bit targets; all others are identical on both. Integers are
- * little-endian; texts are NUL-terminated within their fields.
+ * Results. Exports that report success return 1, and 0 for failure or when
+ * nothing was done, unless the export says otherwise (Login returns a session
+ * number, SetTestMode its argument, the engine callbacks what the engine
+ * expects). Running out of memory, or any other error inside the library,
+ * gives the export's failure result; nothing is thrown to the host. Exports
+ * called before LiveDllInitial find no engine and no sessions and fail
+ * accordingly.
+ *
+ * Layouts. Every record is declared member by member in the order of its
+ * fields: a field of n bytes that is not an address is a member of exactly n
+ * bytes (reserved bytes are uint8_t arrays), an address is a pointer, and the
+ * compiler's natural alignment places them (DvrImageInfo alone uses 2-byte
+ * packing). The sizes in the comments are those of a 32-bit target, where the
+ * layouts match the interface byte for byte (abi/ asserts every offset).
+ * Records that hold an address (the session record, the disk list, the search
+ * node and the engine's records) are wider on 64-bit targets; all others are
+ * identical on both. Integers are little-endian; texts are NUL-terminated
+ * within their fields.
+ *
+ * Six exports have C++ linkage, so a C host resolves them by the mangled names
+ * ONWATCH_SYMBOL_...: LiveRegisterMsgHwnd, LiveRegCallback and the four engine
+ * callbacks.
  */
 #ifndef DVR_ONWATCH_H
 #define DVR_ONWATCH_H
@@ -61,7 +108,8 @@ extern "C" {
 
 /* ---- Window messages ---------------------------------------------------------- */
 
-/* wParam 1: lParam = &session->imageInfo; 2: lParam = &session->bitsInfo;
+/* wParam 1: lParam = &session->imageInfo; 2: lParam = &session->bitsInfo
+ * (both overwritten by the session's next picture / recording data);
  * 3: a DVR reports its status bit 6 clear (lParam n); 4: PTZ state changed or a
  * refresh was requested (lParam n). */
 #define ONWATCH_MSG_FRAME_INFO (WM_USER + 1001)
@@ -269,9 +317,9 @@ typedef struct DvrLiveSession {
   uint8_t reserved1378[2];
   int32_t mapImageShow;
   int32_t mapEventShow;
-  HANDLE frameSemaphore;
+  HANDLE frameSemaphore;          /* opaque: the library's frame lock */
   uint8_t reserved1392[4];
-  HANDLE sessionLock;
+  HANDLE sessionLock;             /* opaque: the library's session lock */
   int32_t loggedIn;
   int32_t lost;                   /* the connection failed; waits for reconnection */
   int32_t loggingOut;
@@ -1178,5 +1226,16 @@ DVR_EXPORT int QIV_GetRawImage(unsigned char session, long record, long ignored)
  * session is not running; otherwise 1 queued, 0 dropped. */
 DVR_EXPORT int QIV_GetRawAudio(unsigned char session, long record, long ignored);
 #endif
+
+/* The six exports with C++ linkage as a C host finds them with dlsym:
+ * void LiveRegisterMsgHwnd(HWND window) and void LiveRegCallback(void* callback)
+ * as above; the four engine callbacks are registered with the engine by
+ * LiveDllInitial, and hosts do not call them. */
+#define ONWATCH_SYMBOL_REGISTER_MSG_HWND "_Z19LiveRegisterMsgHwndP9DvrWindow"
+#define ONWATCH_SYMBOL_REG_CALLBACK "_Z15LiveRegCallbackPv"
+#define ONWATCH_SYMBOL_GET_CALL_ERROR "_Z16QIV_GetCallErrorllll"
+#define ONWATCH_SYMBOL_GET_BITS "_Z11QIV_GetBitshll"
+#define ONWATCH_SYMBOL_GET_RAW_IMAGE "_Z15QIV_GetRawImagehll"
+#define ONWATCH_SYMBOL_GET_RAW_AUDIO "_Z15QIV_GetRawAudiohll"
 
 #endif /* DVR_ONWATCH_H */

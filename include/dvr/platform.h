@@ -27,8 +27,9 @@
  * queued when a window is destroyed are dropped unread, so memory they point
  * to is not freed by the platform.
  *
- * Functions named TEST_... exist for tests: they select and drive the fake
- * audio device and count live memory blocks. Hosts must not call them.
+ * The library also exports a few functions named TEST_... for tests (they
+ * select and drive a fake audio device and count live memory blocks); they
+ * are declared in dvr/platform_testing.h, not here. Hosts must not call them.
  */
 #ifndef DVR_PLATFORM_H
 #define DVR_PLATFORM_H
@@ -266,41 +267,6 @@ DVR_EXPORT MMRESULT waveOutClose(HWAVEOUT device);
  * output, so it reaches what is heard after the output's own latency. */
 DVR_EXPORT MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume);
 DVR_EXPORT MMRESULT waveOutGetVolume(HWAVEOUT device, DWORD* volume);
-
-/* ---- Test-only entry points -------------------------------------------------------- */
-
-/* What the fake audio device has seen since TEST_WaveOutFakeClear. */
-typedef struct DvrFakeWaveState {
-  UINT opens;           /* successful waveOutOpen calls */
-  UINT closes;          /* successful waveOutClose calls */
-  UINT resets;          /* waveOutReset calls */
-  UINT writes;          /* buffers written */
-  UINT queued;          /* buffers written and not yet completed */
-  UINT volumeSets;      /* waveOutSetVolume calls on an open fake device */
-  DWORD volume;         /* the last volume set */
-  BOOL isOpen;          /* a fake device is open now */
-  WAVEFORMATEX format;  /* the format of the last successful open */
-  uint64_t bytesWritten;
-} DvrFakeWaveState;
-
-/* Nonzero: later waveOutOpen calls open the fake device instead of ALSA. */
-DVR_EXPORT void TEST_WaveOutUseFake(BOOL useFake);
-/* Nonzero: fake opens fail with MMSYSERR_NODRIVER. */
-DVR_EXPORT void TEST_WaveOutFakeFailOpen(BOOL fail);
-/* Completes up to count of the oldest queued fake buffers (of the device
- * opened first, then the next), raising WOM_DONE for each on the calling
- * thread. Returns how many were completed. */
-DVR_EXPORT UINT TEST_WaveOutFakeComplete(UINT count);
-DVR_EXPORT void TEST_WaveOutFakeState(DvrFakeWaveState* state);
-/* Clears the record to zero; isOpen and queued keep describing the devices
- * open now (they are not closed, nor their queues emptied). */
-DVR_EXPORT void TEST_WaveOutFakeClear(void);
-/* The ALSA device name later opens use; NULL restores "default". */
-DVR_EXPORT void TEST_WaveOutSetAlsaDevice(const char* name);
-
-/* Live GlobalAlloc and HeapAlloc blocks, to check who frees what. */
-DVR_EXPORT size_t TEST_GlobalBlocksLive(void);
-DVR_EXPORT size_t TEST_HeapBlocksLive(void);
 
 #ifdef __cplusplus
 } /* extern "C" */

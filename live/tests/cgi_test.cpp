@@ -9,9 +9,9 @@
 #include "dvr/onwatch.h"
 #include "live/src/cgi/answer_framing.h"
 #include "live/src/cgi/base64.h"
-#include "live/src/cgi/cgi_response_parser.h"
 #include "live/src/cgi/percent_encoding.h"
 #include "live/src/cgi/url_parts.h"
+#include "live/src/config/cgi_response_parser.h"
 
 namespace onwatch {
 namespace {
@@ -49,12 +49,12 @@ TEST(AnswerFramingTest, StatusOkAndDataLines) {
 TEST(AnswerFramingTest, StatusLineHandsTheFirstDataLineOut) {
   char line[8];
   std::memset(line, 'x', sizeof line);
-  EXPECT_EQ(CgiResponseParser::ParseStatusLine("0\nOK\n\nFirst line here\nSecond\n", line), 1);
+  EXPECT_EQ(ParseStatusLine("0\nOK\n\nFirst line here\nSecond\n", line), 1);
   EXPECT_STREQ(line, "First l");  // cut to the destination
   std::memcpy(line, "keep", 5);
-  EXPECT_EQ(CgiResponseParser::ParseStatusLine("0\nOK\n", line), 1);
+  EXPECT_EQ(ParseStatusLine("0\nOK\n", line), 1);
   EXPECT_STREQ(line, "keep");
-  EXPECT_EQ(CgiResponseParser::ParseStatusLine("-5\n", line), -5);
+  EXPECT_EQ(ParseStatusLine("-5\n", line), -5);
   EXPECT_STREQ(line, "keep");
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dvr/onwatch.h"
-#include "live/src/cgi/cgi_response_parser.h"
+#include "live/src/config/cgi_response_parser.h"
 
 namespace onwatch {
 namespace {

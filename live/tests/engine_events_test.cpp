@@ -17,7 +17,7 @@ class EngineEventsTest : public LiveLibraryTest {
     return Login(0, nullptr, &block, nullptr, 0);
   }
   bool WaitForSessionMessage(int n, int what) {
-    return window.WaitFor([&](const MSG& m) {
+    return window.WaitFor([&](const Posted& m) {
       return m.message == static_cast<UINT>(ONWATCH_MSG_SESSION(n)) && m.wParam == static_cast<WPARAM>(what);
     });
   }

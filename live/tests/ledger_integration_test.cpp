@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/tests/temp_folder.h"
+#include "common/testing/temp_folder.h"
 #include "dvr/onwatch.h"
 #include "dvr/platform.h"
 #include "live/tests/support/fake_engine.h"

@@ -4,14 +4,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "common/testing/shared_library.h"
 #include "dvr/onwatch.h"
 
+namespace onwatch::testing {
 namespace {
 
-template <typename Fn>
-Fn Symbol(void* library, const char* name) {
-  return reinterpret_cast<Fn>(dlsym(library, name));
-}
+using dvr::testing::Symbol;
 
 TEST(LibraryLoadTest, StartAndCloseManyTimesWithoutEngine) {
   for (int round = 0; round < 20; ++round) {
@@ -21,9 +20,13 @@ TEST(LibraryLoadTest, StartAndCloseManyTimesWithoutEngine) {
     auto close = Symbol<decltype(&LiveDllClose)>(library, "LiveDllClose");
     auto login = Symbol<decltype(&Login)>(library, "Login");
     auto config = Symbol<decltype(&GetDeviceConfig)>(library, "GetDeviceConfig");
-    auto registerWindow = Symbol<void (*)(HWND)>(library, "_Z19LiveRegisterMsgHwndP9DvrWindow");
-    auto callError = Symbol<int (*)(long, long, long, long)>(library, "_Z16QIV_GetCallErrorllll");
+    auto registerWindow = Symbol<void (*)(HWND)>(library, ONWATCH_SYMBOL_REGISTER_MSG_HWND);
+    auto callError = Symbol<int (*)(long, long, long, long)>(library, ONWATCH_SYMBOL_GET_CALL_ERROR);
     ASSERT_TRUE(initial && close && login && config && registerWindow && callError);
+    for (const char* name : {ONWATCH_SYMBOL_REG_CALLBACK, ONWATCH_SYMBOL_GET_BITS, ONWATCH_SYMBOL_GET_RAW_IMAGE,
+                             ONWATCH_SYMBOL_GET_RAW_AUDIO}) {
+      EXPECT_NE(dlsym(library, name), nullptr) << name;
+    }
 
     ASSERT_EQ(initial(nullptr, nullptr, nullptr), 1);
     registerWindow(nullptr);
@@ -39,3 +42,4 @@ TEST(LibraryLoadTest, StartAndCloseManyTimesWithoutEngine) {
 }
 
 }  // namespace
+}  // namespace onwatch::testing

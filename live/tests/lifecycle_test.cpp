@@ -1,12 +1,15 @@
 // Starting and ending the library: repeated starts, suspension and end of
-// reconnection, and a close that leaves no thread behind.
+// reconnection, and a close that leaves no thread behind. The library runs on
+// a clock the test drives, so that the worker's waits pass when the test says.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
 #include <thread>
 
+#include "live/src/state/library_state.h"
 #include "live/tests/support/live_fixture.h"
+#include "live/tests/support/manual_clock.h"
 
 namespace onwatch::testing {
 namespace {
@@ -20,7 +23,11 @@ int ThreadCount() {
   return count;
 }
 
-using LifecycleTest = LiveLibraryTest;
+class LifecycleTest : public LiveLibraryTest {
+ protected:
+  std::shared_ptr<Clock> MakeClock() override { return clock; }
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+};
 
 TEST_F(LifecycleTest, ARepeatedStartWithoutEngineRegistersWithTheStoredOne) {
   ASSERT_EQ(engine.CallsOf(EngineCall::kRegister).size(), 1u);
@@ -45,13 +52,17 @@ TEST_F(LifecycleTest, SuspendingForgetsPendingReconnections) {
   ASSERT_EQ(LoginDevice("10.40.0.1", 7), 1);
   engine.SetConnectResult(0);
   ASSERT_TRUE(engine.ReportError(1, -1));
-  ASSERT_TRUE(window.WaitFor([](const MSG& m) { return m.wParam == ONWATCH_SESSION_RECONNECT_WAIT; }));
+  ASSERT_TRUE(window.WaitFor([](const Posted& m) { return m.wParam == ONWATCH_SESSION_RECONNECT_WAIT; }));
   LiveSetCloseAll(0);
   const size_t attempts = engine.CallsOf(EngineCall::kConnect).size();
   // A new login ends the suspension, but the lost session is not retried.
   engine.SetConnectResult(1);
   ASSERT_EQ(LoginDevice("10.40.0.2", 7), 2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // A minute of library time, past the quick and slow waits: a session still
+  // queued would be tried at the worker's next visit. None is queued, so the
+  // worker stays asleep.
+  clock->Advance(std::chrono::minutes(1));
+  EXPECT_EQ(LibraryState::Get().sessions.PendingCount(), 0);
   EXPECT_EQ(engine.CallsOf(EngineCall::kConnect).size(), attempts + 1);
   EXPECT_EQ(Record(1).lost, 1);
   // Logged out and in again, it is a session like any other.

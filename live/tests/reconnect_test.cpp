@@ -93,7 +93,7 @@ TEST_F(ReconnectTest, FailuresSettleIntoTheQuickAndSlowWaits) {
     // Every attempt is announced; every failure and the change to the slow wait too.
     auto messages = MessagesWithId(ONWATCH_MSG_SESSION(1));
     size_t announced = 0, waits = 0;
-    for (const MSG& m : messages) {
+    for (const Posted& m : messages) {
       announced += m.wParam == ONWATCH_SESSION_RECONNECTING;
       waits += m.wParam == ONWATCH_SESSION_RECONNECT_WAIT;
       if (m.wParam != ONWATCH_SESSION_LOST) {

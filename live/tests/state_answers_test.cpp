@@ -7,10 +7,10 @@
 
 #include "dvr/onwatch.h"
 #include "dvr/platform.h"
-#include "live/src/cgi/cgi_response_parser.h"
+#include "live/src/config/cgi_response_parser.h"
 #include "live/src/config/device_models.h"
 
-namespace onwatch {
+namespace onwatch::testing {
 namespace {
 
 int Parse(const std::string& path, void* record, const std::vector<std::string>& lines, bool clearFirst = true) {
@@ -141,4 +141,4 @@ TEST(DeviceModelTest, FortyRowsOneTypeEachNoIdentifierALeadingPartOfAnother) {
 }
 
 }  // namespace
-}  // namespace onwatch
+}  // namespace onwatch::testing

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "dvr/ledgerly.h"
-#include "exports/export_guard.h"
-#include "sql/sql_literals.h"
+#include "logdb/exports/export_guard.h"
+#include "logdb/sql/sql_literals.h"
 
 using ledgerly::DbCursor;
 using ledgerly::DbValue;
@@ -31,7 +31,7 @@ extern "C" DVR_EXPORT int DBOpenTable(const char* query) {
   return WithLibrary(-1, [&](LibraryState& state) {
     DbCursor* cursor = state.cursor();
     if (!cursor) return -1;
-    std::lock_guard openLock(state.openLock());
+    dvr::MutexLock openLock(state.openLock());
     if (!cursor->Open(query)) return -1;
     if (cursor->RecordCount() == 0) return 0;
     cursor->MoveFirst();

@@ -1,46 +1,58 @@
 // The one lock around every export, and the library state it guards. An
 // export is a thin shim: it checks its pointers, runs its operation on the
-// state under the lock, and turns the outcome into its documented result; no
-// exception crosses the boundary.
+// state under the lock (WithLibrary, over the common boundary helper), and
+// turns the outcome into the result its public header gives; no exception crosses the
+// boundary.
 //
-// Lock order: the export lock, then the open lock of the library state (taken
-// by DBOpenTable only). The export lock is fair: callers are served in the
-// order they arrive.
+// Lock order: the export lock, then the open lock of the library state
+// (library/library_state.h). The export lock is fair: callers are served in
+// the order they arrive.
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 
-#include "exports/fair_lock.h"
-#include "library/default_password.h"
-#include "library/library_state.h"
+#include "common/export_boundary.h"
+#include "logdb/exports/fair_lock.h"
+#include "logdb/library/default_password.h"
+#include "logdb/library/library_state.h"
 
 namespace ledgerly {
 
-struct LibraryGlobals {
-  LibraryGlobals() : password(DefaultPassword()) {}
+// What lives from the library's load to its unload.
+class Library {
+ public:
+  static Library& Instance();
 
-  FairLock exportLock;
-  // Guarded by exportLock.
-  std::unique_ptr<LibraryState> state;
-  std::string password;
+  // Runs operation(state) under the export lock and returns its result;
+  // failure when the library is not initialised.
+  template <typename Result, typename Operation>
+  Result WithState(Result failure, Operation&& operation) EXCLUDES(exportLock_) {
+    dvr::LockGuard lock(exportLock_);
+    if (!state_) return failure;
+    return operation(*state_);
+  }
+
+  // DBSetPassword: 1 when set (password not empty).
+  int SetPassword(const char* password) EXCLUDES(exportLock_);
+  // DBDllInitial: 1 when the database is open (also when it was already).
+  int Initialise(const char* folder, const char* fileName) EXCLUDES(exportLock_);
+  // DBDllClose.
+  void Close() EXCLUDES(exportLock_);
+
+ private:
+  Library() = default;
+
+  FairLock exportLock_;
+  std::unique_ptr<LibraryState> state_ GUARDED_BY(exportLock_);
+  std::string password_ GUARDED_BY(exportLock_){DefaultPassword()};
 };
 
-LibraryGlobals& Globals();
-
-// Runs operation(state) under the export lock and returns its result; returns
-// failure when the library is not initialised or anything throws.
+// The shim's way in: operation(state) under the export lock; failure when
+// the library is not initialised or anything throws.
 template <typename Result, typename Operation>
 Result WithLibrary(Result failure, Operation&& operation) noexcept {
-  try {
-    LibraryGlobals& globals = Globals();
-    std::lock_guard lock(globals.exportLock);
-    if (!globals.state) return failure;
-    return operation(*globals.state);
-  } catch (...) {
-    return failure;
-  }
+  return dvr::AtBoundary(failure, [&] { return Library::Instance().WithState(failure, operation); });
 }
 
 template <typename Operation>

@@ -4,41 +4,40 @@
 // waiting until they all stop.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+
+#include "common/mutex.h"
 
 namespace ledgerly {
 
-class FairLock {
+class CAPABILITY("mutex") FairLock {
  public:
-  void lock() {
-    std::unique_lock guard(mutex_);
+  void Lock() ACQUIRE() {
+    dvr::MutexLock guard(mutex_);
     const std::uint64_t ticket = nextTicket_++;
     if (ticket != serving_) {
       ++waiting_;
-      turn_.wait(guard, [&] { return serving_ == ticket; });
+      while (serving_ != ticket) turn_.Wait(mutex_);
       --waiting_;
     }
   }
 
-  void unlock() {
+  void Unlock() RELEASE() {
     bool wake;
     {
-      std::lock_guard guard(mutex_);
+      dvr::MutexLock guard(mutex_);
       ++serving_;
       wake = waiting_ > 0;
     }
-    if (wake) turn_.notify_all();
+    if (wake) turn_.SignalAll();
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable turn_;
-  // Guarded by mutex_.
-  std::uint64_t nextTicket_ = 0;
-  std::uint64_t serving_ = 0;
-  int waiting_ = 0;
+  dvr::Mutex mutex_;
+  dvr::CondVar turn_;
+  std::uint64_t nextTicket_ GUARDED_BY(mutex_) = 0;
+  std::uint64_t serving_ GUARDED_BY(mutex_) = 0;
+  int waiting_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace ledgerly

@@ -1,9 +1,9 @@
 // DBRearrange, DBGetArrangeTime, DBSetPlayPos, DBGetPlayPos.
 #include "dvr/ledgerly.h"
 #include "dvr/platform.h"
-#include "exports/export_guard.h"
-#include "library/maintenance.h"
-#include "library/play_positions.h"
+#include "logdb/exports/export_guard.h"
+#include "logdb/library/maintenance.h"
+#include "logdb/library/play_positions.h"
 
 using ledgerly::LibraryState;
 using ledgerly::WithLibrary;

@@ -1,8 +1,8 @@
 // DBAddRecord, DBExecuteSQL, DBAppendRecord.
 #include "dvr/ledgerly.h"
 #include "dvr/platform.h"
-#include "exports/export_guard.h"
-#include "library/log_records.h"
+#include "logdb/exports/export_guard.h"
+#include "logdb/library/log_records.h"
 
 using ledgerly::LibraryState;
 using ledgerly::WithLibrary;

@@ -1,8 +1,9 @@
-#include "library/library_state.h"
+// Opening the library state on its file, the counters, and the flush write.
+#include "logdb/library/library_state.h"
 
 #include <string>
 
-#include "engine/compaction.h"
+#include "logdb/store/compaction.h"
 
 namespace ledgerly {
 namespace {

@@ -1,18 +1,21 @@
 // The library's state from DBDllInitial to DBDllClose: the one connection and
 // cursor, the ID counters of the five logs and the schema version. Every
 // export reaches the database through it, under the export lock
-// (library/export_guard.h); nothing here locks by itself except the open lock
-// of DBOpenTable.
+// (exports/export_guard.h), which hands it down to the operations below;
+// nothing here locks by itself except the open lock of DBOpenTable.
+//
+// Lock order: the export lock, then the open lock. Nothing else locks, and no
+// host code runs under either.
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "engine/db_connection.h"
-#include "engine/db_cursor.h"
+#include "common/mutex.h"
+#include "logdb/store/db_connection.h"
+#include "logdb/store/db_cursor.h"
 
 namespace ledgerly {
 
@@ -50,7 +53,7 @@ class LibraryState {
   IdCounters& counters() { return counters_; }
   int version() const { return version_; }
   // Held by DBOpenTable while it closes, opens and counts.
-  std::mutex& openLock() { return openLock_; }
+  dvr::Mutex& openLock() { return openLock_; }
 
   // Runs a statement, followed by the flush write when asked, as one
   // transaction.
@@ -64,7 +67,7 @@ class LibraryState {
 
   DbConnection connection_;
   std::optional<DbCursor> cursor_;
-  std::mutex openLock_;
+  dvr::Mutex openLock_;
   IdCounters counters_;
   int version_ = 0;
 };

@@ -1,10 +1,11 @@
-#include "library/log_records.h"
+// DBAddRecord's rows and DBAppendRecord's recordtime rows.
+#include "logdb/library/log_records.h"
 
 #include <limits>
 
-#include "library/entry_text.h"
-#include "library/record_statements.h"
-#include "sql/ascii.h"
+#include "logdb/library/entry_text.h"
+#include "logdb/library/record_statements.h"
+#include "common/ascii.h"
 
 namespace ledgerly {
 
@@ -29,7 +30,7 @@ int AppendRecord(LibraryState& state, std::string_view name, const DvrRecordTime
   DbCursor* cursor = state.cursor();
   if (!cursor || !cursor->IsOpen()) return 0;
   constexpr std::string_view kTable = "recordtime";
-  if (name.size() > kTable.size() || !EqualsIgnoreCase(name, kTable.substr(0, name.size()))) return 0;
+  if (name.size() > kTable.size() || !dvr::EqualsIgnoringCase(name, kTable.substr(0, name.size()))) return 0;
   if (!cursor->AddNew()) return 0;
   cursor->SetInteger("id", entry.id);
   cursor->SetText("IP", FieldText(entry.address));

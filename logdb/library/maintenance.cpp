@@ -1,4 +1,5 @@
-#include "library/maintenance.h"
+// The maintenance run of DBRearrange and the time it stores.
+#include "logdb/library/maintenance.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "common/calendar.h"
 #include "common/date_time.h"
 #include "common/recorded_files.h"
 #include "common/recorded_paths.h"
-#include "sql/date_time_text.h"
+#include "logdb/sql/date_time_text.h"
 
 namespace ledgerly {
 namespace {
@@ -85,15 +87,7 @@ std::optional<SYSTEMTIME> CreationLocalTime(const std::string& path) {
   const std::time_t seconds = (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : info.stx_mtime.tv_sec;
   std::tm local{};
   if (!::localtime_r(&seconds, &local)) return std::nullopt;
-  SYSTEMTIME time{};
-  time.wYear = static_cast<WORD>(local.tm_year + 1900);
-  time.wMonth = static_cast<WORD>(local.tm_mon + 1);
-  time.wDayOfWeek = static_cast<WORD>(local.tm_wday);
-  time.wDay = static_cast<WORD>(local.tm_mday);
-  time.wHour = static_cast<WORD>(local.tm_hour);
-  time.wMinute = static_cast<WORD>(local.tm_min);
-  time.wSecond = static_cast<WORD>(local.tm_sec);
-  return time;
+  return dvr::SystemTimeFromTm(local);
 }
 
 // Every RECORDLOG row against its file: a row whose file is gone is deleted;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dvr/types.h"
-#include "library/library_state.h"
+#include "logdb/library/library_state.h"
 
 namespace ledgerly {
 

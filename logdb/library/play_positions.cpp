@@ -1,7 +1,8 @@
-#include "library/play_positions.h"
+// Reading and storing the play position of a device.
+#include "logdb/library/play_positions.h"
 
 #include "common/date_time.h"
-#include "sql/sql_literals.h"
+#include "logdb/sql/sql_literals.h"
 
 namespace ledgerly {
 

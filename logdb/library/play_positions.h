@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "dvr/types.h"
-#include "library/library_state.h"
+#include "logdb/library/library_state.h"
 
 namespace ledgerly {
 

@@ -1,13 +1,14 @@
-#include "library/record_statements.h"
+// The counter and INSERT statement of each record kind.
+#include "logdb/library/record_statements.h"
 
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 
 #include "dvr/ledgerly.h"
-#include "library/entry_text.h"
-#include "sql/date_time_text.h"
-#include "sql/sql_literals.h"
+#include "logdb/library/entry_text.h"
+#include "logdb/sql/date_time_text.h"
+#include "logdb/sql/sql_literals.h"
 
 namespace ledgerly {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dvr/types.h"
-#include "library/library_state.h"
+#include "logdb/library/library_state.h"
 
 namespace ledgerly {
 

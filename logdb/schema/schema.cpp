@@ -1,8 +1,9 @@
-#include "schema/schema.h"
+// The tables of each schema version, and making a file that holds them.
+#include "logdb/schema/schema.h"
 
 #include <unistd.h>
 
-#include "engine/database_file.h"
+#include "logdb/store/database_file.h"
 
 namespace ledgerly {
 namespace {

@@ -1,14 +1,18 @@
-#include "sql/column_catalog.h"
+// The tables and declared column types the translator and the cursor consult.
+#include "logdb/sql/column_catalog.h"
 
-#include "sql/ascii.h"
+#include "common/ascii.h"
 
 namespace ledgerly {
 
+using dvr::EqualsIgnoringCase;
+using dvr::LowerAscii;
+
 ColumnType ColumnTypeFromDeclaration(std::string_view declared) {
-  if (EqualsIgnoreCase(declared, "INTEGER") || EqualsIgnoreCase(declared, "INT")) return ColumnType::kInteger;
-  if (EqualsIgnoreCase(declared, "TEXT")) return ColumnType::kText;
-  if (EqualsIgnoreCase(declared, "DATETIME")) return ColumnType::kDateTime;
-  if (EqualsIgnoreCase(declared, "BOOLEAN")) return ColumnType::kBoolean;
+  if (EqualsIgnoringCase(declared, "INTEGER") || EqualsIgnoringCase(declared, "INT")) return ColumnType::kInteger;
+  if (EqualsIgnoringCase(declared, "TEXT")) return ColumnType::kText;
+  if (EqualsIgnoringCase(declared, "DATETIME")) return ColumnType::kDateTime;
+  if (EqualsIgnoringCase(declared, "BOOLEAN")) return ColumnType::kBoolean;
   return ColumnType::kOther;
 }
 
@@ -27,7 +31,7 @@ const std::vector<CatalogColumn>& ColumnCatalog::ColumnsOf(std::string_view tabl
 bool ColumnCatalog::IsDateTimeColumn(const std::vector<std::string>& tables, std::string_view column) const {
   for (const std::string& table : tables) {
     for (const CatalogColumn& candidate : ColumnsOf(table)) {
-      if (candidate.type == ColumnType::kDateTime && EqualsIgnoreCase(candidate.name, column)) return true;
+      if (candidate.type == ColumnType::kDateTime && EqualsIgnoringCase(candidate.name, column)) return true;
     }
   }
   return false;

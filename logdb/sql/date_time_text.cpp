@@ -1,7 +1,9 @@
-#include "sql/date_time_text.h"
+// Parsing, formatting and converting the stored date-time text.
+#include "logdb/sql/date_time_text.h"
 
 #include <iterator>
 
+#include "common/calendar.h"
 #include "common/date_time.h"
 
 namespace ledgerly {
@@ -29,18 +31,6 @@ bool Expect(std::string_view text, size_t& pos, char c) {
 
 void SkipSpaces(std::string_view text, size_t& pos) {
   while (pos < text.size() && text[pos] == ' ') ++pos;
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date; months and days out of
-// their usual range roll over, as the day of week of 2008-02-31 is that of
-// 2008-03-02.
-long DaysFromCivil(long year, long month, long day) {
-  year -= month <= 2;
-  const long era = (year >= 0 ? year : year - 399) / 400;
-  const long yearOfEra = year - era * 400;
-  const long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
 }
 
 // The canonical form "YYYY-MM-DD HH:MM:SS", the one every stored date-time
@@ -162,18 +152,8 @@ std::string StatementDateTime(const SYSTEMTIME& t) {
 }
 
 SYSTEMTIME ToSystemTime(const DateTime& value) {
-  const long days = DaysFromCivil(value.year, value.month, value.day);
-  // 1970-01-01 was a Thursday (day 4, Sunday being 0).
-  const long dayOfWeek = ((days % 7) + 7 + 4) % 7;
-  SYSTEMTIME time{};
-  time.wYear = static_cast<WORD>(value.year);
-  time.wMonth = static_cast<WORD>(value.month);
-  time.wDayOfWeek = static_cast<WORD>(dayOfWeek);
-  time.wDay = static_cast<WORD>(value.day);
-  time.wHour = static_cast<WORD>(value.hour);
-  time.wMinute = static_cast<WORD>(value.minute);
-  time.wSecond = static_cast<WORD>(value.second);
-  return time;
+  const int dayOfWeek = dvr::DayOfWeek(dvr::DaysFromCivil(value.year, value.month, value.day));
+  return dvr::SystemTimeOf(value.year, value.month, dayOfWeek, value.day, value.hour, value.minute, value.second);
 }
 
 }  // namespace ledgerly

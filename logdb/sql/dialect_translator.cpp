@@ -1,10 +1,11 @@
-#include "sql/dialect_translator.h"
+// The rewrites of the dialect into the SQL the database runs.
+#include "logdb/sql/dialect_translator.h"
 
 #include <vector>
 
-#include "sql/ascii.h"
-#include "sql/date_time_text.h"
-#include "sql/sql_tokenizer.h"
+#include "common/ascii.h"
+#include "logdb/sql/date_time_text.h"
+#include "logdb/sql/sql_tokenizer.h"
 
 namespace ledgerly {
 namespace {
@@ -51,7 +52,7 @@ class Translator {
   const Token& Sig(size_t i) const { return tokens_[significant_[i]]; }
   bool IsKind(size_t i, TokenKind kind) const { return i < Count() && Sig(i).kind == kind; }
   bool IsWord(size_t i, std::string_view word) const {
-    return IsKind(i, TokenKind::kWord) && EqualsIgnoreCase(Sig(i).text, word);
+    return IsKind(i, TokenKind::kWord) && dvr::EqualsIgnoringCase(Sig(i).text, word);
   }
   bool IsSymbol(size_t i, std::string_view symbol) const {
     return IsKind(i, TokenKind::kSymbol) && Sig(i).text == symbol;

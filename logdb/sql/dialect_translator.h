@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "sql/column_catalog.h"
+#include "logdb/sql/column_catalog.h"
 
 namespace ledgerly {
 

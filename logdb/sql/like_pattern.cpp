@@ -1,8 +1,9 @@
-#include "sql/like_pattern.h"
+// Matching text against the dialect's LIKE patterns.
+#include "logdb/sql/like_pattern.h"
 
 #include <vector>
 
-#include "sql/ascii.h"
+#include "common/ascii.h"
 
 namespace ledgerly {
 namespace {
@@ -51,15 +52,15 @@ std::vector<Element> Compile(std::string_view pattern, std::optional<char> escap
 }
 
 bool SetContains(std::string_view members, char c) {
-  const char folded = ToLowerAscii(c);
+  const char folded = dvr::ToLowerAscii(c);
   for (size_t i = 0; i < members.size(); ++i) {
     if (i + 2 < members.size() && members[i + 1] == '-') {
-      const unsigned char low = ToLowerAscii(members[i]);
-      const unsigned char high = ToLowerAscii(members[i + 2]);
+      const unsigned char low = dvr::ToLowerAscii(members[i]);
+      const unsigned char high = dvr::ToLowerAscii(members[i + 2]);
       const unsigned char value = folded;
       if (value >= low && value <= high) return true;
       i += 2;
-    } else if (ToLowerAscii(members[i]) == folded) {
+    } else if (dvr::ToLowerAscii(members[i]) == folded) {
       return true;
     }
   }
@@ -80,7 +81,7 @@ size_t MatchOne(const Element& element, std::string_view text, size_t pos) {
     case Element::kAnyOne:
       return CharacterLength(text, pos);
     case Element::kLiteral:
-      return ToLowerAscii(element.literal) == ToLowerAscii(text[pos]) ? 1 : 0;
+      return dvr::ToLowerAscii(element.literal) == dvr::ToLowerAscii(text[pos]) ? 1 : 0;
     case Element::kSet:
       return SetContains(element.members, text[pos]) != element.negated ? 1 : 0;
     case Element::kAnyRun:

@@ -1,4 +1,5 @@
-#include "sql/sql_literals.h"
+// Quoting values and checking names for statement text.
+#include "logdb/sql/sql_literals.h"
 
 namespace ledgerly {
 namespace {

@@ -1,4 +1,5 @@
-#include "sql/sql_tokenizer.h"
+// The statement tokenizer.
+#include "logdb/sql/sql_tokenizer.h"
 
 #include <string>
 

@@ -2,29 +2,26 @@
 // values, navigation, write-back of edits, and transactions.
 #include <gtest/gtest.h>
 
-#include "engine/db_connection.h"
-#include "engine/db_cursor.h"
-#include "support/raw_database.h"
-#include "support/temp_folder.h"
+#include "logdb/store/db_connection.h"
+#include "logdb/store/db_cursor.h"
+#include "logdb/tests/support/raw_database.h"
+#include "logdb/tests/support/temp_folder.h"
 
-namespace ledgerly {
+namespace ledgerly::testing {
 namespace {
-
-using testing::RawDatabase;
-using testing::Rows;
 
 class AccessLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::CreateSchemaFile(path_);
-    ASSERT_TRUE(connection_.Open(path_, testing::kTestPassword));
+    CreateSchemaFile(path_);
+    ASSERT_TRUE(connection_.Open(path_, kTestPassword));
   }
 
   void Run(const std::string& statement) { ASSERT_TRUE(connection_.Execute(statement)) << statement; }
   Rows Stored(const std::string& sql) { return RawDatabase(path_).Rows(sql); }
 
-  testing::TempFolder folder_;
-  std::string path_ = folder_.Path(testing::kDatabaseName);
+  TempFolder folder_;
+  std::string path_ = folder_.Path(kDatabaseName);
   DbConnection connection_;
   DbCursor cursor_{connection_};
 };
@@ -33,7 +30,7 @@ TEST_F(AccessLayerTest, OpensOnlyWithThePassword) {
   DbConnection other;
   EXPECT_FALSE(other.Open(path_, "wrong"));
   EXPECT_FALSE(other.IsOpen());
-  EXPECT_FALSE(other.Open(folder_.Path("missing.mdb"), testing::kTestPassword));
+  EXPECT_FALSE(other.Open(folder_.Path("missing.mdb"), kTestPassword));
   EXPECT_FALSE(other.Execute("DELETE FROM LOG"));
 }
 
@@ -224,4 +221,4 @@ TEST_F(AccessLayerTest, LikeFollowsTheDialect) {
 }
 
 }  // namespace
-}  // namespace ledgerly
+}  // namespace ledgerly::testing

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dvr/ledgerly.h"
-#include "support/library_session.h"
+#include "logdb/tests/support/library_session.h"
 
 namespace ledgerly::testing {
 namespace {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "dvr/ledgerly.h"
-#include "support/raw_database.h"
-#include "support/temp_folder.h"
+#include "logdb/tests/support/raw_database.h"
+#include "logdb/tests/support/temp_folder.h"
 
 namespace ledgerly::testing {
 namespace {

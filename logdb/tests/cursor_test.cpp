@@ -6,8 +6,8 @@
 #include <string>
 
 #include "dvr/ledgerly.h"
-#include "support/library_session.h"
-#include "support/time_helpers.h"
+#include "logdb/tests/support/library_session.h"
+#include "logdb/tests/support/time_helpers.h"
 
 namespace ledgerly::testing {
 namespace {

@@ -2,16 +2,16 @@
 // and date-time text.
 #include <gtest/gtest.h>
 
-#include "sql/date_time_text.h"
-#include "sql/dialect_translator.h"
-#include "sql/like_pattern.h"
-#include "sql/sql_literals.h"
-#include "support/example_catalog.h"
+#include "logdb/sql/date_time_text.h"
+#include "logdb/sql/dialect_translator.h"
+#include "logdb/sql/like_pattern.h"
+#include "logdb/sql/sql_literals.h"
+#include "logdb/tests/support/example_catalog.h"
 
-namespace ledgerly {
+namespace ledgerly::testing {
 namespace {
 
-const ColumnCatalog& TestCatalog() { return testing::ExampleCatalog(); }
+const ColumnCatalog& TestCatalog() { return ExampleCatalog(); }
 
 struct TranslationCase {
   const char* statement;
@@ -197,4 +197,4 @@ TEST(DateTimeTextTest, ConvertsToAndFromSystemTime) {
 }
 
 }  // namespace
-}  // namespace ledgerly
+}  // namespace ledgerly::testing

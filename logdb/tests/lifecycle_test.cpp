@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "dvr/ledgerly.h"
-#include "support/library_session.h"
-#include "support/raw_database.h"
-#include "support/temp_folder.h"
+#include "logdb/tests/support/library_session.h"
+#include "logdb/tests/support/raw_database.h"
+#include "logdb/tests/support/temp_folder.h"
 
 namespace ledgerly::testing {
 namespace {
@@ -44,7 +44,7 @@ TEST_F(LifecycleTest, OpensCompactsAndReportsTheVersion) {
   EXPECT_EQ(DBGetVersion(), 5);
   DBDllClose();
   EXPECT_LT(std::filesystem::file_size(Path()), sizeBefore / 4);
-  EXPECT_EQ(Entries(folder_), std::vector<std::string>{kDatabaseName});  // no copy, log or journal left
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{kDatabaseName});  // no copy, log or journal left
   EXPECT_EQ(RawDatabase(Path()).Rows("SELECT ID, IP FROM LOG"), (Rows{{"1", "kept"}}));
   EXPECT_EQ(DBGetVersion(), 0);
 }
@@ -57,7 +57,7 @@ TEST_F(LifecycleTest, SecondInitialDoesNothing) {
   EXPECT_EQ(DBDllInitial(FolderText(other).c_str(), "Other.mdb"), 1);
   EXPECT_EQ(DBDllInitial(nullptr, nullptr), 1);
   EXPECT_EQ(DBGetVersion(), 5);
-  EXPECT_EQ(Entries(other), std::vector<std::string>{"Other.mdb"});  // neither compacted nor opened
+  EXPECT_EQ(other.Entries(), std::vector<std::string>{"Other.mdb"});  // neither compacted nor opened
 }
 
 TEST_F(LifecycleTest, MissingFileLeavesTheLibraryWithoutDatabase) {
@@ -73,7 +73,7 @@ TEST_F(LifecycleTest, MissingFileLeavesTheLibraryWithoutDatabase) {
   DBDllClose();
   EXPECT_EQ(Initial(), 1);
   EXPECT_EQ(DBOpenTable("SELECT * FROM LOG"), 0);
-  EXPECT_EQ(Entries(folder_).size(), 3u);  // the file and its open log, no copy: the missing file made none
+  EXPECT_EQ(folder_.Entries().size(), 3u);  // the file and its open log, no copy: the missing file made none
 }
 
 TEST_F(LifecycleTest, LeftoverCompactionFileStopsCompactionOnly) {
@@ -91,7 +91,7 @@ TEST_F(LifecycleTest, FileNamedLikeTheCompactionCopyOpensUncompacted) {
   ASSERT_EQ(DBDllInitial(FolderText(folder_).c_str(), kCompactionName), 1);
   DBAddRecord(DVR_LOG_LOGIN, "10.0.0.5");
   DBDllClose();
-  EXPECT_EQ(Entries(folder_), std::vector<std::string>{kCompactionName});
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{kCompactionName});
   EXPECT_EQ(RawDatabase(folder_.Path(kCompactionName)).Rows("SELECT IP FROM LOG"), (Rows{{"10.0.0.5"}}));
 }
 
@@ -115,7 +115,7 @@ TEST_F(LifecycleTest, FilesThatAreNotOurDatabaseStayUntouched) {
     EXPECT_EQ(Initial(), 0) << c.what;
     DBDllClose();
     EXPECT_EQ(ReadFile(Path()), c.bytes) << c.what;
-    EXPECT_EQ(Entries(folder_), (std::vector<std::string>{kDatabaseName, "real.mdb"})) << c.what;
+    EXPECT_EQ(folder_.Entries(), (std::vector<std::string>{kDatabaseName, "real.mdb"})) << c.what;
   }
 }
 
@@ -125,7 +125,7 @@ TEST_F(LifecycleTest, PasswordIsASetting) {
   EXPECT_EQ(Initial(), 0);  // the default password does not open it, and changes nothing
   DBDllClose();
   EXPECT_EQ(ReadFile(Path()), bytes);
-  EXPECT_EQ(Entries(folder_), std::vector<std::string>{kDatabaseName});
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{kDatabaseName});
 
   EXPECT_EQ(DBSetPassword(nullptr), 0);
   EXPECT_EQ(DBSetPassword(""), 0);

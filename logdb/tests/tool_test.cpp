@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/raw_database.h"
-#include "support/temp_folder.h"
+#include "logdb/tests/support/raw_database.h"
+#include "logdb/tests/support/temp_folder.h"
 
 namespace ledgerly::testing {
 namespace {

@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/database_file.h"
-#include "engine/db_connection.h"
-#include "library/default_password.h"
-#include "schema/schema.h"
-#include "sql/ascii.h"
-#include "sql/sql_literals.h"
+#include "logdb/store/database_file.h"
+#include "logdb/store/db_connection.h"
+#include "logdb/library/default_password.h"
+#include "logdb/schema/schema.h"
+#include "common/ascii.h"
+#include "logdb/sql/sql_literals.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ void DumpTable(sqlite3* db, const std::string& table) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), i));
       if (!text) {
         line += "NULL";
-      } else if (ledgerly::EqualsIgnoreCase(sqlite3_column_name(rows.get(), i), "Password")) {
+      } else if (dvr::EqualsIgnoringCase(sqlite3_column_name(rows.get(), i), "Password")) {
         line += "(hidden)";
       } else {
         line += Printable(std::string_view(text, sqlite3_column_bytes(rows.get(), i)));

@@ -9,6 +9,7 @@
 
 #include "dvr/platform.h"
 
+namespace dvrplatform::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -88,3 +89,4 @@ TEST(Clocks, LocalTimeFollowsTheTimeZone) {
 }
 
 }  // namespace
+}  // namespace dvrplatform::testing

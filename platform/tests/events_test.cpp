@@ -8,6 +8,7 @@
 
 #include "dvr/platform.h"
 
+namespace dvrplatform::testing {
 namespace {
 
 TEST(EventsTest, AutoResetLetsOneWaitThrough) {
@@ -84,3 +85,4 @@ TEST(EventsTest, HandlesThatAreNotEventsAreRefused) {
 }
 
 }  // namespace
+}  // namespace dvrplatform::testing

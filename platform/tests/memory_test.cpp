@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "dvr/platform.h"
+#include "dvr/platform_testing.h"
 
+namespace dvrplatform::testing {
 namespace {
 
 bool AllZero(const void* block, size_t bytes) {
@@ -44,7 +46,7 @@ TEST(GlobalMemory, ForeignValuesAreRefusedAndLeftAlone) {
   void* const foreign[] = {static_cast<char*>(mine) + 1, fromHeap, fromMalloc.get(), &onStack,
                            reinterpret_cast<void*>(1)};
   for (void* value : foreign) {
-    SCOPED_TRACE(testing::Message() << "value " << value);
+    SCOPED_TRACE(::testing::Message() << "value " << value);
     EXPECT_EQ(GlobalFree(value), value);
   }
   EXPECT_EQ(TEST_GlobalBlocksLive(), liveBefore);
@@ -108,3 +110,4 @@ TEST(ProcessHeap, OtherHeapsAndForeignBlocksAreRefused) {
 }
 
 }  // namespace
+}  // namespace dvrplatform::testing

@@ -7,6 +7,7 @@
 
 #include "dvr/platform.h"
 
+namespace dvrplatform::testing {
 namespace {
 
 using AnswerFunction = int (*)();
@@ -69,3 +70,4 @@ TEST(Modules, MissingModulesAndNullArgumentsFail) {
 }
 
 }  // namespace
+}  // namespace dvrplatform::testing

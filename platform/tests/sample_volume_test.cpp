@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+namespace dvrplatform::testing {
 namespace {
 
 using dvrplatform::CopyWithVolume;
@@ -60,3 +61,4 @@ TEST(SampleVolume, ScalesEachChannelByItsVolume) {
 }
 
 }  // namespace
+}  // namespace dvrplatform::testing

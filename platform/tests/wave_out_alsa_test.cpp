@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "dvr/platform.h"
+#include "dvr/platform_testing.h"
 #include "platform/tests/wave_out_test_support.h"
 
+namespace dvrplatform::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using platform_test::Buffer;
-using platform_test::PcmFormat;
 
 constexpr auto kPatience = 10s;
 
-class AlsaWaveOut : public platform_test::WaveOutTest {
+class AlsaWaveOut : public WaveOutTest {
  protected:
   void SetUp() override {
     TEST_WaveOutUseFake(FALSE);
@@ -124,3 +124,4 @@ TEST_F(AlsaWaveOut, AMissingDeviceFailsToOpenAtOnce) {
 }
 
 }  // namespace
+}  // namespace dvrplatform::testing

@@ -8,14 +8,13 @@
 #include <thread>
 
 #include "dvr/platform.h"
+#include "dvr/platform_testing.h"
 #include "platform/tests/wave_out_test_support.h"
 
+namespace dvrplatform::testing {
 namespace {
 
-using platform_test::Buffer;
-using platform_test::PcmFormat;
-
-class FakeWaveOut : public platform_test::WaveOutTest {
+class FakeWaveOut : public WaveOutTest {
  protected:
   void SetUp() override {
     TEST_WaveOutUseFake(TRUE);
@@ -188,7 +187,7 @@ TEST_F(FakeWaveOut, AnyValueThatIsNotAnOpenDeviceIsRefused) {
   Buffer buffer(64);
   DWORD volume = 0;
   for (HWAVEOUT value : notDevices) {
-    SCOPED_TRACE(testing::Message() << "value " << value);
+    SCOPED_TRACE(::testing::Message() << "value " << value);
     EXPECT_EQ(waveOutPrepareHeader(value, &buffer.header, kHeaderSize), MMSYSERR_INVALHANDLE);
     EXPECT_EQ(waveOutUnprepareHeader(value, &buffer.header, kHeaderSize), MMSYSERR_INVALHANDLE);
     EXPECT_EQ(waveOutWrite(value, &buffer.header, kHeaderSize), MMSYSERR_INVALHANDLE);
@@ -209,3 +208,4 @@ TEST_F(FakeWaveOut, AnyValueThatIsNotAnOpenDeviceIsRefused) {
 }
 
 }  // namespace
+}  // namespace dvrplatform::testing

@@ -14,7 +14,7 @@
 
 #include "dvr/platform.h"
 
-namespace platform_test {
+namespace dvrplatform::testing {
 
 inline WAVEFORMATEX PcmFormat(DWORD rate, WORD channels, WORD bits) {
   WAVEFORMATEX format{};
@@ -100,7 +100,7 @@ class CallbackLog {
 
 // Opens a device with a CallbackLog and closes it after the test, whatever
 // the test left queued.
-class WaveOutTest : public testing::Test {
+class WaveOutTest : public ::testing::Test {
  protected:
   static constexpr UINT kHeaderSize = sizeof(WAVEHDR);
 
@@ -132,4 +132,4 @@ class WaveOutTest : public testing::Test {
   HWAVEOUT device_ = nullptr;
 };
 
-}  // namespace platform_test
+}  // namespace dvrplatform::testing

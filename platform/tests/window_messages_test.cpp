@@ -11,6 +11,7 @@
 
 #include "dvr/platform.h"
 
+namespace dvrplatform::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -76,7 +77,7 @@ TEST(WindowMessages, OnlyLiveWindowsAreWindows) {
       reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(live.hwnd) + 1),
   };
   for (HWND value : notWindows) {
-    SCOPED_TRACE(testing::Message() << "value " << value);
+    SCOPED_TRACE(::testing::Message() << "value " << value);
     MSG msg{};
     EXPECT_FALSE(IsWindow(value));
     EXPECT_FALSE(PostMessageA(value, kMessage, 0, 0));
@@ -179,3 +180,4 @@ TEST(WindowMessages, WaitTimesOutOrReturnsWhenAMessageComes) {
 }
 
 }  // namespace
+}  // namespace dvrplatform::testing

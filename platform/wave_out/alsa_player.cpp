@@ -15,14 +15,15 @@
 #include <chrono>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/mutex.h"
 #include "dvr/platform.h"
+#include "dvr/platform_testing.h"
 #include "platform/process_wide.h"
 #include "platform/wave_out/wave_device.h"
 #include "platform/wave_out/wave_player.h"
@@ -42,17 +43,17 @@ constexpr int kPollMs = 5;
 class DeviceSelection {
  public:
   void Set(const char* name) {
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     name_ = name ? name : kDefaultDevice;
   }
   std::string Get() {
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     return name_;
   }
 
  private:
-  std::mutex mutex_;
-  std::string name_ = kDefaultDevice;  // guarded by mutex_
+  dvr::Mutex mutex_;
+  std::string name_ GUARDED_BY(mutex_) = kDefaultDevice;
 };
 
 DeviceSelection& Selection() { return ProcessWide<DeviceSelection>(); }

@@ -6,10 +6,11 @@
 // callback runs (devices are copied out first).
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "common/mutex.h"
 #include "dvr/platform.h"
+#include "dvr/platform_testing.h"
 #include "platform/process_wide.h"
 #include "platform/wave_out/wave_device.h"
 #include "platform/wave_out/wave_player.h"
@@ -25,37 +26,37 @@ class FakeHub {
   std::atomic<bool> failOpen{false};  // later fake opens fail
 
   void Opened(const std::shared_ptr<WaveOutDevice>& device) {
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     open_.push_back(device);
     ++record_.opens;
     record_.format = device->Format();
   }
   void Closed(const WaveOutDevice* device) {
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     std::erase_if(open_, [device](const auto& entry) { return entry.get() == device; });
     ++record_.closes;
   }
   void Written(const WAVEHDR& header) {
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     ++record_.writes;
     record_.bytesWritten += header.dwBufferLength;
   }
   void WasReset() {
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     ++record_.resets;
   }
   void VolumeSet(DWORD volume) {
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     ++record_.volumeSets;
     record_.volume = volume;
   }
   void Clear() {
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     record_ = DvrFakeWaveState{};
   }
 
   std::vector<std::shared_ptr<WaveOutDevice>> OpenDevices() {
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     return open_;
   }
 
@@ -63,7 +64,7 @@ class FakeHub {
     auto devices = OpenDevices();
     UINT queued = 0;
     for (const auto& device : devices) queued += static_cast<UINT>(device->QueuedCount());
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     DvrFakeWaveState state = record_;
     state.isOpen = devices.empty() ? FALSE : TRUE;
     state.queued = queued;
@@ -71,9 +72,9 @@ class FakeHub {
   }
 
  private:
-  std::mutex mutex_;
-  DvrFakeWaveState record_{};                           // guarded by mutex_
-  std::vector<std::shared_ptr<WaveOutDevice>> open_;    // guarded by mutex_
+  dvr::Mutex mutex_;
+  DvrFakeWaveState record_ GUARDED_BY(mutex_){};
+  std::vector<std::shared_ptr<WaveOutDevice>> open_ GUARDED_BY(mutex_);
 };
 
 FakeHub& Hub() { return ProcessWide<FakeHub>(); }

@@ -39,14 +39,14 @@ bool WaveOutDevice::IsQueuedLocked(const WAVEHDR& header) const {
 
 MMRESULT WaveOutDevice::Prepare(WAVEHDR& header) {
   if (!header.lpData && header.dwBufferLength != 0) return MMSYSERR_INVALPARAM;
-  std::scoped_lock lock(mutex_);
+  dvr::MutexLock lock(mutex_);
   if (closed_) return MMSYSERR_INVALHANDLE;
   header.dwFlags |= WHDR_PREPARED;
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT WaveOutDevice::Unprepare(WAVEHDR& header) {
-  std::scoped_lock lock(mutex_);
+  dvr::MutexLock lock(mutex_);
   if (closed_) return MMSYSERR_INVALHANDLE;
   if (IsQueuedLocked(header)) return WAVERR_STILLPLAYING;
   header.dwFlags &= ~WHDR_PREPARED;
@@ -55,7 +55,7 @@ MMRESULT WaveOutDevice::Unprepare(WAVEHDR& header) {
 
 MMRESULT WaveOutDevice::Write(WAVEHDR& header) {
   {
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     if (closed_) return MMSYSERR_INVALHANDLE;
     if ((header.dwFlags & WHDR_PREPARED) == 0) return WAVERR_UNPREPARED;
     if (!header.lpData && header.dwBufferLength != 0) return MMSYSERR_INVALPARAM;
@@ -63,7 +63,7 @@ MMRESULT WaveOutDevice::Write(WAVEHDR& header) {
     queue_.push_back(Queued{&header, nextSequence_++, false});
     header.dwFlags = (header.dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
   }
-  changed_.notify_all();
+  changed_.SignalAll();
   player_->Written(header);
   return MMSYSERR_NOERROR;
 }
@@ -71,12 +71,12 @@ MMRESULT WaveOutDevice::Write(WAVEHDR& header) {
 MMRESULT WaveOutDevice::Reset() {
   uint64_t lastQueued = 0;
   {
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     if (closed_) return MMSYSERR_INVALHANDLE;
     ++resets_;
     lastQueued = nextSequence_ - 1;
   }
-  changed_.notify_all();
+  changed_.SignalAll();
   player_->WasReset();
   // Everything queued at the reset completes here (a buffer the player
   // finishes meanwhile is completed there instead); buffers written by other
@@ -87,12 +87,12 @@ MMRESULT WaveOutDevice::Reset() {
 
 MMRESULT WaveOutDevice::Close() {
   {
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     if (closed_) return MMSYSERR_INVALHANDLE;
     if (!queue_.empty()) return WAVERR_STILLPLAYING;
     closed_ = true;
   }
-  changed_.notify_all();
+  changed_.SignalAll();
   player_->Stop();
   Raise(WOM_CLOSE, 0);
   return MMSYSERR_NOERROR;
@@ -100,7 +100,7 @@ MMRESULT WaveOutDevice::Close() {
 
 MMRESULT WaveOutDevice::SetVolume(DWORD volume) {
   {
-    std::scoped_lock lock(mutex_);
+    dvr::MutexLock lock(mutex_);
     if (closed_) return MMSYSERR_INVALHANDLE;
     volume_.store(volume);
   }
@@ -109,7 +109,7 @@ MMRESULT WaveOutDevice::SetVolume(DWORD volume) {
 }
 
 MMRESULT WaveOutDevice::GetVolume(DWORD& volume) const {
-  std::scoped_lock lock(mutex_);
+  dvr::MutexLock lock(mutex_);
   if (closed_) return MMSYSERR_INVALHANDLE;
   volume = volume_.load();
   return MMSYSERR_NOERROR;
@@ -118,14 +118,15 @@ MMRESULT WaveOutDevice::GetVolume(DWORD& volume) const {
 std::optional<WaveOutDevice::Taken> WaveOutDevice::TakeNext(std::vector<std::byte>& samples,
                                                              std::stop_token stop,
                                                              std::optional<std::chrono::milliseconds> timeout) {
-  std::unique_lock lock(mutex_);
-  auto next = [this] {
+  dvr::MutexLock lock(mutex_);
+  auto next = [this]() REQUIRES(mutex_) {
     return std::find_if(queue_.begin(), queue_.end(),
                         [](const Queued& entry) { return !entry.handedOut; });
   };
-  auto ready = [&] { return next() != queue_.end(); };
-  bool found = timeout ? changed_.wait_for(lock, stop, *timeout, ready)
-                       : changed_.wait(lock, stop, ready);
+  auto ready = [&]() REQUIRES(mutex_) { return next() != queue_.end(); };
+  std::optional<dvr::StoppableCondVar::Deadline> deadline;
+  if (timeout) deadline = std::chrono::steady_clock::now() + *timeout;
+  const bool found = changed_.Wait(mutex_, std::move(stop), deadline, ready);
   if (!found) return std::nullopt;
   auto entry = next();
   entry->handedOut = true;
@@ -141,13 +142,13 @@ std::optional<WaveOutDevice::Taken> WaveOutDevice::TakeNext(std::vector<std::byt
 }
 
 uint64_t WaveOutDevice::Resets() const {
-  std::scoped_lock lock(mutex_);
+  dvr::MutexLock lock(mutex_);
   return resets_;
 }
 
 template <class Predicate>
 WAVEHDR* WaveOutDevice::PopOldestIf(Predicate take) {
-  std::scoped_lock lock(mutex_);
+  dvr::MutexLock lock(mutex_);
   if (queue_.empty() || !take(queue_.front())) return nullptr;
   WAVEHDR* header = queue_.front().header;
   queue_.erase(queue_.begin());
@@ -175,7 +176,7 @@ std::size_t WaveOutDevice::CompleteOldest(std::size_t count) {
 }
 
 std::size_t WaveOutDevice::QueuedCount() const {
-  std::scoped_lock lock(mutex_);
+  dvr::MutexLock lock(mutex_);
   return queue_.size();
 }
 

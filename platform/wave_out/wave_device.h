@@ -9,15 +9,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <vector>
 
+#include "common/mutex.h"
 #include "dvr/platform.h"
 #include "platform/wave_out/wave_player.h"
 
@@ -80,7 +79,7 @@ class WaveOutDevice : public std::enable_shared_from_this<WaveOutDevice> {
     bool handedOut;
   };
 
-  bool IsQueuedLocked(const WAVEHDR& header) const;
+  bool IsQueuedLocked(const WAVEHDR& header) const REQUIRES(mutex_);
   // Removes the oldest buffer if it passes `take`; marks it done. Returns it.
   template <class Predicate>
   WAVEHDR* PopOldestIf(Predicate take);
@@ -91,14 +90,14 @@ class WaveOutDevice : public std::enable_shared_from_this<WaveOutDevice> {
   const WAVEFORMATEX format_;
   const WaveCallback callback_;
 
-  mutable std::mutex mutex_;
-  std::condition_variable_any changed_;  // a buffer was queued, or a reset
+  mutable dvr::Mutex mutex_;
+  dvr::StoppableCondVar changed_;  // a buffer was queued, or a reset
   // Oldest first. A vector keeps its storage as buffers come and go, and room
   // for a typical ring is reserved at open, so writing allocates nothing.
-  std::vector<Queued> queue_;            // guarded by mutex_
-  uint64_t nextSequence_ = 1;            // guarded by mutex_
-  uint64_t resets_ = 0;                  // guarded by mutex_
-  bool closed_ = false;                  // guarded by mutex_
+  std::vector<Queued> queue_ GUARDED_BY(mutex_);
+  uint64_t nextSequence_ GUARDED_BY(mutex_) = 1;
+  uint64_t resets_ GUARDED_BY(mutex_) = 0;
+  bool closed_ GUARDED_BY(mutex_) = false;
   std::atomic<DWORD> volume_{0xFFFFFFFFu};
 
   // Declared last so that it stops before the members it uses go away.

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "common/export_boundary.h"
 #include "dvr/platform.h"
 #include "platform/process_wide.h"
 #include "platform/registry.h"
@@ -39,13 +40,7 @@ bool IsHeader(const WAVEHDR* header, UINT headerSize) {
 // No exception crosses the C boundary; running out of memory is a result.
 template <class Call>
 MMRESULT Guarded(Call&& call) {
-  try {
-    return call();
-  } catch (const std::bad_alloc&) {
-    return MMSYSERR_NOMEM;
-  } catch (...) {
-    return MMSYSERR_ERROR;
-  }
+  return dvr::AtBoundary<MMRESULT>(MMSYSERR_ERROR, MMSYSERR_NOMEM, std::forward<Call>(call));
 }
 
 // Looks the handle up, checks the header, then runs the call on the device.

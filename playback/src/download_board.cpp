@@ -16,14 +16,14 @@ void DownloadBoard::SetGroupPathFor(std::string_view targetPath) { StorePath(gro
 std::string_view DownloadBoard::GroupPath() const { return BoundedText(groupPath_); }
 
 int DownloadBoard::ParseStatus(const char* text, DvrDownloadStatus& snapshot) {
-  std::lock_guard lock(mutex_);
+  dvr::MutexLock lock(mutex_);
   const int result = dvr::ParseStatusText(text, '\n', dvr::kStatusDownload, &status_);
   snapshot = status_;
   return result;
 }
 
 DvrDownloadStatus DownloadBoard::Snapshot() const {
-  std::lock_guard lock(mutex_);
+  dvr::MutexLock lock(mutex_);
   return status_;
 }
 

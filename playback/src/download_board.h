@@ -6,10 +6,10 @@
 #pragma once
 
 #include <array>
-#include <mutex>
 #include <string>
 #include <string_view>
 
+#include "common/mutex.h"
 #include "dvr/status_records.h"
 
 namespace rewindor {
@@ -32,8 +32,8 @@ class DownloadBoard {
  private:
   std::array<char, DVR_PATH_SIZE> groupPath_{};  // host thread
 
-  mutable std::mutex mutex_;
-  DvrDownloadStatus status_{};  // guarded by mutex_
+  mutable dvr::Mutex mutex_;
+  DvrDownloadStatus status_ GUARDED_BY(mutex_){};
 };
 
 // The group file of a download: the target path with its extension replaced

@@ -5,7 +5,7 @@
 
 #include "common/status_text.h"
 #include "dvr/platform.h"
-#include "common/text_scan.h"
+#include "common/ascii.h"
 #include "playback/src/paths.h"
 #include "playback/src/slot_files.h"
 

@@ -1,6 +1,8 @@
 // The C ABI of the library: each export checks that the library is
 // initialised, hands its arguments to the C++ behind it and turns the outcome
-// into the documented integer. No exception crosses this boundary.
+// into the integer its public header gives. No exception crosses this boundary
+// (dvr::AtBoundary).
+#include "common/export_boundary.h"
 #include "dvr/rewindor.h"
 #include "playback/src/display_audio.h"
 #include "playback/src/downloads.h"
@@ -19,12 +21,10 @@ namespace {
 // not initialised or body throws.
 template <class Result, class Body>
 Result WithPlayer(Result failure, Body&& body) {
-  try {
+  return dvr::AtBoundary(failure, [&]() -> Result {
     Player* player = Library::Instance().player();
     return player ? body(*player) : failure;
-  } catch (...) {
-    return failure;
-  }
+  });
 }
 
 template <class Body>
@@ -38,11 +38,10 @@ void WithPlayer(Body&& body) {
 // Runs an engine callback with the player, if the library is initialised.
 template <class Body>
 int InCallback(Body&& body) {
-  try {
+  dvr::AtBoundary([&] {
     auto pass = Library::Instance().gate().Enter();
     if (Player* player = pass.player()) body(*player);
-  } catch (...) {
-  }
+  });
   return 0;
 }
 
@@ -51,18 +50,11 @@ int InCallback(Body&& body) {
 // ---- Lifecycle and player state ----
 
 int PlaybackDllInitail(HMODULE databaseModule, DvrPlaybackEngine* engine) {
-  try {
-    return Library::Instance().Initialise(databaseModule, engine);
-  } catch (...) {
-    return 0;
-  }
+  return dvr::AtBoundary(0, [&] { return Library::Instance().Initialise(databaseModule, engine); });
 }
 
 int PlaybackDllClose(void) {
-  try {
-    Library::Instance().Close();
-  } catch (...) {
-  }
+  dvr::AtBoundary([] { Library::Instance().Close(); });
   return 1;
 }
 
@@ -223,15 +215,19 @@ int PlaybackbHasAudio(int index) {
 }
 
 int SetAudioVolume(int32_t volume) {
-  rewindor::ProcessState& process = Library::Instance().process();
-  if (!process.audioSettings) return 0;
-  process.SetVolume(volume);
-  return 1;
+  return dvr::AtBoundary(0, [&] {
+    rewindor::ProcessState& process = Library::Instance().process();
+    if (!process.audioSettings) return 0;
+    process.SetVolume(volume);
+    return 1;
+  });
 }
 
 int SetVolumeCtrl(int on) {
-  rewindor::ProcessState& process = Library::Instance().process();
-  if (!process.audioSettings) return 0;
-  process.audioSettings->SetVolumeControl(on != 0);
-  return 1;
+  return dvr::AtBoundary(0, [&] {
+    rewindor::ProcessState& process = Library::Instance().process();
+    if (!process.audioSettings) return 0;
+    process.audioSettings->SetVolumeControl(on != 0);
+    return 1;
+  });
 }

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "common/date_time.h"
-#include "common/text_scan.h"
+#include "common/ascii.h"
 #include "playback/src/paths.h"
 
 namespace rewindor {

@@ -1,6 +1,13 @@
 // The library's one instance: the player of the current initialisation, the
 // process-wide state that outlives it, and the gate through which engine
-// callbacks reach the player. Initialisation and closing happen here.
+// callbacks reach the player. Initialisation and closing happen here; the
+// export shim (exports.cpp) fetches the player once and passes it down.
+//
+// Lock order: the library has one lock, the download board's status lock
+// (download_board.h), a leaf: nothing is called while it is held. The host's
+// thread owns the slots; engine callbacks reach the player through the
+// callback gate (atomics, never a lock), and no host callback runs under a
+// lock.
 #pragma once
 
 #include <memory>

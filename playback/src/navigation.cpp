@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "common/text_scan.h"
+#include "common/ascii.h"
 #include "playback/src/paths.h"
 #include "playback/src/play_control.h"
 #include "playback/src/slot_files.h"

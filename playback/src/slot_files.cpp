@@ -8,7 +8,7 @@
 
 #include "common/read_only_file.h"
 #include "common/recorded_files.h"
-#include "common/text_scan.h"
+#include "common/ascii.h"
 #include "playback/src/paths.h"
 
 namespace rewindor {

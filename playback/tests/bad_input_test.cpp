@@ -10,9 +10,10 @@
 #include <climits>
 #include <random>
 
+#include "dvr/platform_testing.h"
 #include "playback/tests/support/playback_fixture.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 namespace {
 
 using ::testing::IsEmpty;
@@ -137,7 +138,7 @@ TEST_F(BadInputTest, PlayListsWithUnterminatedPathsAndScribbledFields) {
 
 TEST_F(BadInputTest, RecorderNameThatFillsItsWholeBuffer) {
   const std::vector<std::string> paths = Files(1);
-  recorder.SetRecording(1, paths[0] + std::string(600, 'r'));
+  recorder.SetFile(1, paths[0] + std::string(600, 'r'));
   ASSERT_EQ(StartSlot(paths), 1);
   EXPECT_EQ(engine.OpenRequests().back().recording, 0);  // the name is longer than the path
 }
@@ -197,4 +198,4 @@ TEST_F(BadInputTest, IndexesOutsideTheirRange) {
 }
 
 }  // namespace
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

@@ -3,16 +3,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/testing/c_check.h"
 #include "dvr/platform.h"
 #include "dvr/rewindor.h"
-
-#define CHECK(condition)                                                   \
-  do {                                                                     \
-    if (!(condition)) {                                                    \
-      fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-      return 1;                                                            \
-    }                                                                      \
-  } while (0)
 
 int main(void) {
   HWND window = DvrCreateWindow();

@@ -13,10 +13,11 @@
 #include <random>
 #include <thread>
 
+#include "dvr/platform_testing.h"
 #include "playback/src/testing.h"
 #include "playback/tests/support/playback_fixture.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -186,4 +187,4 @@ TEST_F(CallbacksTest, CloseWaitsForACallbackStillRunning) {
 }
 
 }  // namespace
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

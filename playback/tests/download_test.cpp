@@ -6,11 +6,12 @@
 #include <cstring>
 
 #include "common/status_text.h"
+#include "dvr/platform_testing.h"
 #include "playback/src/download_board.h"
 #include "playback/src/testing.h"
 #include "playback/tests/support/playback_fixture.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -152,4 +153,4 @@ TEST_F(DownloadTest, CopyForAWindowThatIsGoneIsNotLeaked) {
 }
 
 }  // namespace
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

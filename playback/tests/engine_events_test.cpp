@@ -7,7 +7,7 @@
 
 #include "playback/tests/support/playback_fixture.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -91,4 +91,4 @@ TEST(EngineEventsWithoutWindow, NothingIsPostedAndRepairProgressIsNotRemembered)
 }
 
 }  // namespace
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

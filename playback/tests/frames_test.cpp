@@ -9,7 +9,7 @@
 
 #include "playback/tests/support/playback_fixture.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 namespace {
 
 using ::testing::IsEmpty;
@@ -28,7 +28,7 @@ class FramesTest : public PlaybackTest {
     RewindorEngineFrame frame = PictureFrame(width, 288);
     frame.positionSeconds = static_cast<uint16_t>(seconds);
     frame.timeStampValid = 1;
-    frame.timeStamp = rewindor_test::At(10, 0, seconds);
+    frame.timeStamp = testing::At(10, 0, seconds);
     return frame;
   }
   std::vector<std::string> paths;
@@ -158,4 +158,4 @@ TEST_F(FramesTest, FastBackwardHoldsTheEngineOnEveryNewTimeStamp) {
 }
 
 }  // namespace
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

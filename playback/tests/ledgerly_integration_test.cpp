@@ -17,7 +17,7 @@
 #include "playback/tests/support/fake_engine.h"
 #include "playback/tests/support/recordings.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -152,4 +152,4 @@ TEST_F(LedgerlyIntegrationTest, DownloadLogMarksTheSlotsOwnRowWithThePath) {
 }
 
 }  // namespace
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

@@ -8,7 +8,7 @@
 #include "playback/src/testing.h"
 #include "playback/tests/support/playback_fixture.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -30,7 +30,7 @@ TEST_F(LifecycleTest, SecondInitialisationKeepsTheFirstEngineDatabaseAndCallback
   // A file that cannot be opened is still marked through the first database
   // and reported to the first play callback.
   EXPECT_EQ(StartSlot({folder.Path("missing.qiv")}, 0), 0);
-  EXPECT_EQ(database.Take().size(), 1u);
+  EXPECT_EQ(database.TakeStatements().size(), 1u);
   EXPECT_THAT(other.Commands(), IsEmpty());
   EXPECT_THAT(otherPlays.Take(), IsEmpty());
 
@@ -136,15 +136,15 @@ TEST_F(LifecycleTest, CloseReleasesEverySlotAndClosesOpenFiles) {
 }
 
 TEST_F(LifecycleTest, RecorderModuleIsAskedBeforeEveryOpen) {
-  const int before = recorder.Calls();
+  const int before = recorder.FileNameCalls();
   ASSERT_NE(StartSlot(Files(2)), 0);
-  EXPECT_EQ(recorder.Calls(), before + 1);
+  EXPECT_EQ(recorder.FileNameCalls(), before + 1);
 }
 
 // Without the fixture: the library as a fresh process sees it.
 TEST(LifecycleFresh, InitialisingWithoutEngineOrDatabaseWorksAndMarksNothing) {
   rewindor::testing::ResetProcessState();
-  TestDatabase database;  // loaded, but not given to the library
+  TestDatabaseModule database;  // loaded, but not given to the library
   RecordingFolder folder;
   ASSERT_EQ(PlaybackDllInitail(nullptr, nullptr), 1);
   int index = 0;
@@ -155,7 +155,7 @@ TEST(LifecycleFresh, InitialisingWithoutEngineOrDatabaseWorksAndMarksNothing) {
   int32_t position = 0;
   EXPECT_EQ(PlaybackStart(index, nullptr, &noAudio, 0, &position, 0), 0);  // no engine to open it
   EXPECT_EQ(PlaybackGetCount(), 0);
-  EXPECT_TRUE(database.Take().empty());
+  EXPECT_TRUE(database.TakeStatements().empty());
   PlaybackDllClose();
 }
 
@@ -235,4 +235,4 @@ TEST(LifecycleFresh, ExportsDoNothingBeforeInitialisation) {
 }
 
 }  // namespace
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

@@ -12,7 +12,7 @@
 #include "playback/src/testing.h"
 #include "playback/tests/support/playback_fixture.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -83,7 +83,7 @@ TEST_F(NavigationTest, NextWhenTheEngineRefusesEveryRemainingFile) {
   EXPECT_EQ(PlaybackPlayNext(index, 1, &atLast), 0);
   EXPECT_EQ(atLast, 0);
   EXPECT_THAT(engine.TakeCommands(), ElementsAre(Close(index), Open(index, 1), Open(index, 2)));
-  const std::vector<Statement> marked = database.Take();
+  const std::vector<Statement> marked = database.TakeStatements();
   ASSERT_EQ(marked.size(), 2u);
   EXPECT_NE(marked[0].text.find(paths[1]), std::string::npos);
   EXPECT_NE(marked[1].text.find(paths[2]), std::string::npos);
@@ -230,7 +230,7 @@ TEST_F(NavigationTest, FaultyFileIsMarkedAndItsSlotEnded) {
   const int index = ThreeFiles(0, false);
   EXPECT_EQ(PlaybackHandleError(static_cast<uint8_t>(index), REWINDOR_EVENT_FILE_FAULTY), 1);
   // Kind 1: the recording log's rows of the file (the escaping is tested below).
-  EXPECT_THAT(database.Take(), ElementsAre(Statement{rewindor::FaultyFileStatement(1, 0, paths[0]), 1}));
+  EXPECT_THAT(database.TakeStatements(), ElementsAre(Statement{rewindor::FaultyFileStatement(1, 0, paths[0]), 1}));
   EXPECT_THAT(window.Take(), ElementsAre(SlotMessage(REWINDOR_SLOT_RELEASED, index)));
   EXPECT_EQ(PlaybackGetFileName(index), nullptr);
   EXPECT_EQ(PlaybackHandleError(static_cast<uint8_t>(index), REWINDOR_EVENT_FILE_FAULTY), 0);
@@ -255,7 +255,7 @@ TEST_F(NavigationTest, DownloadEventsStopItInPlace) {
   engine.TakeCommands();
   EXPECT_EQ(PlaybackHandleError(REWINDOR_DOWNLOAD_INDEX, REWINDOR_EVENT_FILE_FAULTY), 1);
   EXPECT_THAT(engine.TakeCommands(), ElementsAre("stopDownload()"));
-  EXPECT_THAT(database.Take(), IsEmpty());  // the download slot has no file of its own to mark
+  EXPECT_THAT(database.TakeStatements(), IsEmpty());  // the download slot has no file of its own to mark
   EXPECT_THAT(window.Take(), ElementsAre(SlotMessage(REWINDOR_SLOT_RELEASED, REWINDOR_DOWNLOAD_INDEX)));
 }
 
@@ -270,4 +270,4 @@ TEST(FaultyFileStatement, MatchesThePathLiterally) {
 }
 
 }  // namespace
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

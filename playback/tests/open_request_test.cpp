@@ -11,7 +11,7 @@
 #include "playback/src/testing.h"
 #include "playback/tests/support/playback_fixture.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -84,7 +84,7 @@ TEST_F(OpenRequestTest, StartWithAutoAdvanceSkipsAMissingFirstFile) {
   EXPECT_THAT(window.Take(), ElementsAre(SlotMessage(REWINDOR_SLOT_MOVED, index)));
   EXPECT_EQ(rewindor::testing::AudioVolume(), 0x12341234u);
   // The file that could not be opened is marked.
-  ASSERT_EQ(database.Take().size(), 1u);
+  ASSERT_EQ(database.TakeStatements().size(), 1u);
 }
 
 TEST_F(OpenRequestTest, StartWithoutAutoAdvanceReleasesTheSlotWhenItsFileFails) {
@@ -116,7 +116,7 @@ TEST_F(OpenRequestTest, RefusedFileIsMarkedReportedAndTheSlotReleased) {
   EXPECT_EQ(reports[0].index, index);
   EXPECT_EQ(reports[0].code, REWINDOR_PLAY_OPEN_FAILED);
   EXPECT_EQ(reports[0].slotPath, paths[0]);
-  EXPECT_THAT(database.Take(),
+  EXPECT_THAT(database.TakeStatements(),
               ElementsAre(Statement{"UPDATE downloadlog SET Error=TRUE, ErrorFile='" + paths[0] + "' WHERE ID=77", 1}));
   EXPECT_EQ(PlaybackGetFileName(index), nullptr);
 }
@@ -180,7 +180,7 @@ TEST_F(OpenRequestTest, TimeRangeWithoutAnIndexMarksTheFileAndDoesNotPlayIt) {
   const int32_t noAudio = 0;
   EXPECT_EQ(PlaybackStart(index, nullptr, &noAudio, 0, &position, 1), 0);
   EXPECT_THAT(engine.OpenedPaths(), IsEmpty());
-  EXPECT_EQ(database.Take().size(), 1u);
+  EXPECT_EQ(database.TakeStatements().size(), 1u);
   const std::vector<PlayReport> reports = plays.Take();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].code, REWINDOR_PLAY_OPEN_FAILED);
@@ -216,7 +216,7 @@ TEST_F(OpenRequestTest, FileBeingRecordedOpensWithoutOffsets) {
   // its whole buffer.
   std::string named = paths[0].substr(0, paths[0].size() - 4);
   for (char& c : named) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  recorder.SetRecording(index, named);
+  recorder.SetFile(index, named);
   int32_t position = 0;
   const int32_t noAudio = 0;
   ASSERT_EQ(PlaybackStart(index, nullptr, &noAudio, 0, &position, 1), 1);
@@ -226,8 +226,8 @@ TEST_F(OpenRequestTest, FileBeingRecordedOpensWithoutOffsets) {
   EXPECT_EQ(request.endOffset, 0u);
 
   // Another slot's recording does not count.
-  recorder.SetRecording(index, "");
-  recorder.SetRecording(index + 1, paths[0]);
+  recorder.SetFile(index, "");
+  recorder.SetFile(index + 1, paths[0]);
   PlaybackStop(index, 1);
   EXPECT_EQ(StartSlot({folder.DataFile("other.qiv")}), index);
   EXPECT_EQ(engine.OpenRequests().back().recording, 0);
@@ -256,4 +256,4 @@ TEST_F(OpenRequestTest, MovingOnKeepsTheMotionUnlessRestarted) {
 }
 
 }  // namespace
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

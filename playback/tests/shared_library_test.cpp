@@ -5,33 +5,21 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/testing/shared_library.h"
 #include "dvr/rewindor.h"
 #include "playback/tests/support/fake_engine.h"
 #include "playback/tests/support/host.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 namespace {
 
-std::vector<std::string> ListedExports() {
-  std::vector<std::string> names;
-  std::ifstream list(REWINDOR_EXPORTS_LIST);
-  for (std::string line; std::getline(list, line);) {
-    if (!line.empty() && line[0] != '#') names.push_back(line);
-  }
-  return names;
-}
-
-template <class Function>
-Function Resolve(void* library, const char* name) {
-  return reinterpret_cast<Function>(dlsym(library, name));
-}
+using dvr::testing::Symbol;
 
 TEST(SharedLibrary, LoadsRunsAndUnloadsRepeatedly) {
-  const std::vector<std::string> exports = ListedExports();
+  const std::vector<std::string> exports = dvr::testing::ReadExportsList(REWINDOR_EXPORTS_LIST);
   ASSERT_GT(exports.size(), 30u);
   for (int round = 0; round < 20; ++round) {
     void* library = dlopen(REWINDOR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
@@ -40,11 +28,11 @@ TEST(SharedLibrary, LoadsRunsAndUnloadsRepeatedly) {
     {
       FakeEngine engine;
       MessageWindow window;
-      auto initialise = Resolve<int (*)(HMODULE, DvrPlaybackEngine*)>(library, "PlaybackDllInitail");
-      auto close = Resolve<int (*)()>(library, "PlaybackDllClose");
-      auto registerWindow = Resolve<int (*)(HWND)>(library, "RegMsgHwnd");
-      auto initial = Resolve<RewindorPlaySlot* (*)(int, int*, uint8_t, int32_t, int32_t)>(library, "PlaybackInitial");
-      auto playNext = Resolve<int (*)(int, int, int*)>(library, REWINDOR_SYMBOL_PLAY_NEXT);
+      auto initialise = Symbol<int (*)(HMODULE, DvrPlaybackEngine*)>(library, "PlaybackDllInitail");
+      auto close = Symbol<int (*)()>(library, "PlaybackDllClose");
+      auto registerWindow = Symbol<int (*)(HWND)>(library, "RegMsgHwnd");
+      auto initial = Symbol<RewindorPlaySlot* (*)(int, int*, uint8_t, int32_t, int32_t)>(library, "PlaybackInitial");
+      auto playNext = Symbol<int (*)(int, int, int*)>(library, REWINDOR_SYMBOL_PLAY_NEXT);
       ASSERT_TRUE(initialise && close && registerWindow && initial && playNext);
       ASSERT_NE(dlsym(library, REWINDOR_SYMBOL_PLAY_LAST), nullptr);
 
@@ -68,4 +56,4 @@ TEST(SharedLibrary, LoadsRunsAndUnloadsRepeatedly) {
 }
 
 }  // namespace
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

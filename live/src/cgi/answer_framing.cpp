@@ -1,7 +1,10 @@
+// The framing of device answers: status line, "OK", data lines.
 #include "live/src/cgi/answer_framing.h"
 
 #include <cstring>
 #include <limits>
+
+#include "live/src/state/session.h"
 
 namespace onwatch {
 
@@ -64,5 +67,14 @@ FramedAnswer FrameAnswer(std::string_view body) {
 }
 
 std::string_view FirstLine(std::string_view text) { return TakeLine(&text); }
+
+int ParseStatusLine(std::string_view body, std::span<char> destination) {
+  FramedAnswer answer = FrameAnswer(body);
+  std::string_view first = FirstLine(answer.data);
+  if (answer.accepted() && !first.empty() && !destination.empty()) {
+    CopyTextField(destination.data(), destination.size(), first);
+  }
+  return answer.result;
+}
 
 }  // namespace onwatch

@@ -4,6 +4,7 @@
 // byte ends it.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace onwatch {
@@ -37,5 +38,9 @@ void ForEachLine(std::string_view text, F&& f) {
 
 // The first non-empty line of text, or an empty view.
 std::string_view FirstLine(std::string_view text);
+
+// The framing only (for writes and commands): the answer's result; on
+// success the first data line (if any) is copied into destination, cut to fit.
+int ParseStatusLine(std::string_view body, std::span<char> destination);
 
 }  // namespace onwatch

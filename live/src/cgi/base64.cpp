@@ -1,3 +1,4 @@
+// Base64 of 7-bit text, for credentials and the DDNS request.
 #include "live/src/cgi/base64.h"
 
 namespace onwatch {

@@ -1,3 +1,4 @@
+// Device base URLs, credentials, and one CGI request through the engine.
 #include "live/src/cgi/cgi_request.h"
 
 #include <algorithm>

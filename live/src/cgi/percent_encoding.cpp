@@ -1,3 +1,4 @@
+// Percent-encoding of values placed into request URLs.
 #include "live/src/cgi/percent_encoding.h"
 
 namespace onwatch {

@@ -1,3 +1,4 @@
+// The CGI name and parameter values of a request path.
 #include "live/src/cgi/url_parts.h"
 
 namespace onwatch {

@@ -3,7 +3,9 @@
 
 namespace onwatch {
 
+class LibraryState;
+
 // The two host values go to the engine unchanged. 1 when the engine did it, else 0.
-int SearchBroadcast(void* first, void* second);
+int SearchBroadcast(const LibraryState& state, void* first, void* second);
 
 }  // namespace onwatch

@@ -1,3 +1,4 @@
+// Setting a device's clock from the host's, in the device's time zone.
 #include "live/src/clock/server_time.h"
 
 #include <cstdlib>
@@ -7,15 +8,15 @@
 #include "live/src/config/get_device_config.h"
 #include "live/src/datetime/date_time_value.h"
 #include "live/src/state/library_state.h"
-#include "live/src/writer/set_device_config.h"
+#include "live/src/write_dispatch/set_device_config.h"
 
 namespace onwatch {
 
-void HandleServerTime(int index) {
+void HandleServerTime(LibraryState& state, int index) {
   const int session = index & 0xFF;
-  if (!LibraryState::Get().sessions.Find(session)) return;
+  if (!state.sessions.Find(session)) return;
   DvrSntpConfig sntp{};
-  if (onwatch::GetDeviceConfig(session, ONWATCH_QUERY_SNTP, nullptr, &sntp) != 1) return;
+  if (onwatch::GetDeviceConfig(state, session, ONWATCH_QUERY_SNTP, nullptr, &sntp) != 1) return;
 
   SYSTEMTIME utc{};
   GetSystemTime(&utc);
@@ -30,7 +31,7 @@ void HandleServerTime(int index) {
   DvrClockWrite clock{};
   clock.withSeconds = 1;
   if (!DateTimeToSystemTime(deviceTime, clock.time)) return;
-  onwatch::SetDeviceConfig(session, ONWATCH_WRITE_CLOCK, &clock);
+  onwatch::SetDeviceConfig(state, session, ONWATCH_WRITE_CLOCK, &clock);
 }
 
 }  // namespace onwatch

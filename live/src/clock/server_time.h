@@ -5,9 +5,11 @@
 
 namespace onwatch {
 
+class LibraryState;
+
 // The low byte of index is the session number. Nothing happens when there is
 // no session or its time-server settings cannot be read; the outcome of the
 // clock write is not reported.
-void HandleServerTime(int index);
+void HandleServerTime(LibraryState& state, int index);
 
 }  // namespace onwatch

@@ -1,3 +1,4 @@
+// Ordering a camera's presets and cruise sequences after a read.
 #include "live/src/config/camera_order.h"
 
 #include <algorithm>

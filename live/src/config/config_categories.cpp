@@ -1,3 +1,4 @@
+// The key tables, targets and clearing of each configuration category.
 #include "live/src/config/config_categories.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The table of query codes and the reads they make.
 #include "live/src/config/get_device_config.h"
 
 #include <optional>
@@ -5,10 +6,9 @@
 
 #include "dvr/onwatch.h"
 #include "live/src/cgi/cgi_request.h"
-#include "live/src/cgi/cgi_response_parser.h"
 #include "live/src/cgi/percent_encoding.h"
 #include "live/src/config/camera_order.h"
-#include "live/src/state/ddns_setting.h"
+#include "live/src/config/cgi_response_parser.h"
 #include "live/src/state/device_types.h"
 #include "live/src/state/library_state.h"
 
@@ -80,7 +80,7 @@ struct Target {
   unsigned deviceType = 0;
 };
 
-std::optional<Target> TargetOf(const Query& query, int session, const void* parameters) {
+std::optional<Target> TargetOf(const LibraryState& state, const Query& query, int session, const void* parameters) {
   if (query.base == Base::kParameters) {
     const auto* params = static_cast<const DvrConnectionParams*>(parameters);
     if (params == nullptr || !IsTerminated(params->userName) || !IsTerminated(params->password) ||
@@ -90,13 +90,13 @@ std::optional<Target> TargetOf(const Query& query, int session, const void* para
     return Target{DeviceBaseUrl(FieldText(params->address), FieldText(params->port)),
                   Credentials(FieldText(params->userName), FieldText(params->password))};
   }
-  std::shared_ptr<Session> found = LibraryState::Get().sessions.Find(session);
+  std::shared_ptr<Session> found = state.sessions.Find(session);
   if (!found) return std::nullopt;
   SessionAddress address = found->Address();
   Target target{DeviceBaseUrl(address.address, address.port), Credentials(address.userName, address.password),
                 address.deviceType};
   if (query.base == Base::kDdnsServer) {
-    target.baseUrl = DdnsServerBase();
+    target.baseUrl = state.ddns.Base();
     if (target.baseUrl.empty()) return std::nullopt;  // DDNS requests are off
   }
   return target;
@@ -121,17 +121,18 @@ std::optional<std::string> BuildPath(const Query& query, const void* parameters)
 
 }  // namespace
 
-int GetDeviceConfig(int sessionArgument, unsigned int codeArgument, void* parameters, void* record) {
+int GetDeviceConfig(LibraryState& state, int sessionArgument, unsigned int codeArgument, void* parameters,
+                    void* record) {
   const int session = sessionArgument & 0xFF;
   const int code = static_cast<int>(codeArgument & 0xFF);
   const Query* query = FindQuery(code);
   if (query == nullptr || record == nullptr) return 0;
-  std::optional<Target> target = TargetOf(*query, session, parameters);
+  std::optional<Target> target = TargetOf(state, *query, session, parameters);
   if (!target) return 0;
   std::optional<std::string> path = BuildPath(*query, parameters);
   if (!path) return 0;
 
-  const Engine engine = LibraryState::Get().CurrentEngine();
+  const Engine engine = state.CurrentEngine();
   const std::string url = target->baseUrl + *path;
   const bool clearFirst = code != kCodeCruiseAnchors;
   CgiExchange exchange(query->capacity);

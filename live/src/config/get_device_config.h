@@ -5,9 +5,11 @@
 
 namespace onwatch {
 
+class LibraryState;
+
 // Only the low bytes of session and code count. 1 when the answer was
 // received and parsed, else 0; the capability query returns the engine's
 // answer to the request.
-int GetDeviceConfig(int session, unsigned int code, void* parameters, void* record);
+int GetDeviceConfig(LibraryState& state, int session, unsigned int code, void* parameters, void* record);
 
 }  // namespace onwatch

@@ -1,3 +1,4 @@
+// The one-pass matcher of answer lines against a key table.
 #include "live/src/config/key_matcher.h"
 
 #include <algorithm>

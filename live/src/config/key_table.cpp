@@ -1,12 +1,15 @@
+// Applying one answer line to the record field its key names.
 #include "live/src/config/key_table.h"
 
 #include <cstring>
 #include <memory>
 
-#include "live/src/config/text_scan.h"
+#include "common/text_scan.h"
 #include "live/src/state/session.h"
 
 namespace onwatch {
+
+using dvr::TextScanner;
 
 KeyTable::KeyTable(std::vector<KeyEntry> entries) : entries_(std::move(entries)) {
   std::vector<std::string_view> keys;
@@ -36,7 +39,7 @@ void KeyTable::ApplyLine(std::string_view line, ParseTargets& targets) const {
 
 void StoreInt(const KeyEntry& entry, std::string_view value, std::string_view, ParseTargets& targets) {
   int32_t v = 0;
-  Scanner scanner(value);
+  TextScanner scanner(value);
   if (!scanner.Int(v)) return;
   if (int32_t* field = FieldAt<int32_t>(entry, targets)) std::memcpy(field, &v, sizeof v);
 }

@@ -4,12 +4,18 @@
 #include <cstring>
 #include <string>
 
+#include "common/text_scan.h"
 #include "dvr/onwatch.h"
 #include "live/src/config/config_keys.h"
-#include "live/src/config/text_scan.h"
 #include "live/src/state/session.h"
 
 namespace onwatch::config_keys {
+
+using dvr::IntAfter;
+using dvr::LeadingInt;
+using dvr::ReadHexList;
+using dvr::TextAfter;
+using dvr::TextScanner;
 
 namespace {
 
@@ -29,7 +35,7 @@ void MaskArea(const KeyEntry&, std::string_view value, std::string_view, ParseTa
 
 void PresetCount(const KeyEntry&, std::string_view value, std::string_view, ParseTargets& targets) {
   auto* camera = targets.Get<DvrCameraConfig>(Part::kCamera);
-  Scanner scanner(value);
+  TextScanner scanner(value);
   int32_t count = 0;
   if (camera == nullptr || !scanner.Int(count)) return;
   camera->presetCount = count;
@@ -41,7 +47,7 @@ void PresetCount(const KeyEntry&, std::string_view value, std::string_view, Pars
 // preset number.
 void Preset(const KeyEntry&, std::string_view, std::string_view line, ParseTargets& targets) {
   auto* camera = targets.Get<DvrCameraConfig>(Part::kCamera);
-  Scanner scanner(line);
+  TextScanner scanner(line);
   int32_t p = 0;
   if (camera == nullptr || !scanner.Literal("Camera.Preset.P") || !scanner.Int(p)) return;
   if (p != camera->lastPresetNumber) {
@@ -74,7 +80,7 @@ void ReadAnchorOrder(std::string_view text, DvrCruiseSequence& sequence) {
   }
 }
 
-void AnchorLine(Scanner scanner, int32_t s, std::string_view line, DvrCruiseSequence& sequence) {
+void AnchorLine(TextScanner scanner, int32_t s, std::string_view line, DvrCruiseSequence& sequence) {
   if (sequence.count <= 0 || FieldText(sequence.anchorNo).empty()) return;
   const std::string marker = "Camera.Cruise.Seq" + std::to_string(s) + ".Anchor";
   if (line.find(marker) == std::string_view::npos) return;
@@ -99,7 +105,7 @@ void AnchorLine(Scanner scanner, int32_t s, std::string_view line, DvrCruiseSequ
 
 void CruiseSequence(const KeyEntry&, std::string_view, std::string_view line, ParseTargets& targets) {
   auto* camera = targets.Get<DvrCameraConfig>(Part::kCamera);
-  Scanner scanner(line);
+  TextScanner scanner(line);
   int32_t s = 0;
   if (camera == nullptr || !scanner.Literal("Camera.Cruise.Seq") || !scanner.Int(s)) return;
   if (s < 1 || s > DVR_CRUISE_SEQUENCES) return;

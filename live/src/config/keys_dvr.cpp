@@ -2,12 +2,19 @@
 // devices, motion detection, recording and display.
 #include <cstddef>
 
+#include "common/ascii.h"
+#include "common/text_scan.h"
 #include "dvr/onwatch.h"
 #include "live/src/config/config_keys.h"
-#include "live/src/config/text_scan.h"
 #include "live/src/state/session.h"
 
 namespace onwatch::config_keys {
+
+using dvr::IntAfter;
+using dvr::ReadHexBytes;
+using dvr::ReadHexList;
+using dvr::TextAfter;
+using dvr::TextScanner;
 
 namespace {
 
@@ -33,7 +40,7 @@ void StoreIfNamed(int32_t& field, std::string_view value, NameList names) {
 // "DVR.Timer.<Motion|Record>.Enable=" or ".L<n>.Time=" with six hexadecimal
 // bytes for timer line n (1..7).
 void Timer(std::string_view prefix, int32_t& enable, DvrTimerLine (&lines)[7], std::string_view line) {
-  Scanner scanner(line);
+  TextScanner scanner(line);
   if (!scanner.Literal(prefix)) return;
   std::string_view value;
   if (TextAfter(scanner, ".Enable=", value)) {
@@ -59,7 +66,7 @@ void RecordTimer(const KeyEntry&, std::string_view, std::string_view line, Parse
 
 void MiscInterface(const KeyEntry&, std::string_view, std::string_view line, ParseTargets& targets) {
   auto* misc = targets.Get<DvrMiscConfig>(Part::kDvrMisc);
-  Scanner scanner(line);
+  TextScanner scanner(line);
   if (misc == nullptr || !scanner.Literal("DVR.Misc.Interface")) return;
   std::string_view value;
   if (TextAfter(scanner, ".SerialType=", value)) {
@@ -74,7 +81,7 @@ void MiscInterface(const KeyEntry&, std::string_view, std::string_view line, Par
 }
 
 // Reads "<prefix><n>" and returns the scanner after it; n must be 1..16.
-bool ChannelNumber(Scanner& scanner, std::string_view prefix, int32_t& n) {
+bool ChannelNumber(TextScanner& scanner, std::string_view prefix, int32_t& n) {
   return scanner.Literal(prefix) && scanner.Int(n) && n >= 1 && n <= DVR_CHANNELS;
 }
 
@@ -82,7 +89,7 @@ bool ChannelNumber(Scanner& scanner, std::string_view prefix, int32_t& n) {
 // the whole DVR answer fills the channel's entry.
 void Channel(const KeyEntry&, std::string_view, std::string_view line, ParseTargets& targets) {
   auto* channels = targets.Get<DvrChannelConfig>(Part::kDvrChannels);
-  Scanner scanner(line);
+  TextScanner scanner(line);
   int32_t n = 0;
   if (channels == nullptr || !scanner.Literal("DVR.Camera.CH") || !scanner.Int(n)) return;
   if (!targets.singleChannel && (n < 1 || n > DVR_CHANNELS)) return;
@@ -101,7 +108,7 @@ void Channel(const KeyEntry&, std::string_view, std::string_view line, ParseTarg
 
 void Device(const KeyEntry&, std::string_view, std::string_view line, ParseTargets& targets) {
   auto* dvr = targets.Get<DvrDvrConfig>(Part::kDvr);
-  Scanner scanner(line);
+  TextScanner scanner(line);
   int32_t n = 0;
   if (dvr == nullptr || !ChannelNumber(scanner, "DVR.Device.CH", n)) return;
   DvrAttachedDevice& device = dvr->devices[n - 1];
@@ -123,7 +130,7 @@ void Device(const KeyEntry&, std::string_view, std::string_view line, ParseTarge
 
 void Detection(const KeyEntry&, std::string_view, std::string_view line, ParseTargets& targets) {
   auto* dvr = targets.Get<DvrDvrConfig>(Part::kDvr);
-  Scanner scanner(line);
+  TextScanner scanner(line);
   int32_t n = 0;
   if (dvr == nullptr || !ChannelNumber(scanner, "DVR.Detection.CH", n)) return;
   DvrMotionDetection& detection = dvr->detection[n - 1];
@@ -144,16 +151,16 @@ void Detection(const KeyEntry&, std::string_view, std::string_view line, ParseTa
 void GroupFix(const KeyEntry&, std::string_view value, std::string_view, ParseTargets& targets) {
   auto* dvr = targets.Get<DvrDvrConfig>(Part::kDvr);
   if (dvr == nullptr) return;
-  if (StartsWithNoCase(value, "FIX")) {
+  if (dvr::StartsWithIgnoringCase(value, "FIX")) {
     dvr->groupFix = 1;
-  } else if (StartsWithNoCase(value, "GROUP")) {
+  } else if (dvr::StartsWithIgnoringCase(value, "GROUP")) {
     dvr->groupFix = 0;
   }
 }
 
 void Display(const KeyEntry&, std::string_view, std::string_view line, ParseTargets& targets) {
   auto* display = targets.Get<DvrDisplayConfig>(Part::kDvrDisplay);
-  Scanner scanner(line);
+  TextScanner scanner(line);
   if (display == nullptr || !scanner.Literal("DVR.Display")) return;
   std::string_view value;
   if (IntAfter(scanner, ".FullScrSeqDuration=", display->fullScreenSeqDuration) ||

@@ -1,12 +1,15 @@
 // Keys of the network record and of the time-server settings.
 #include <cstddef>
 
+#include "common/ascii.h"
+#include "common/text_scan.h"
 #include "dvr/onwatch.h"
 #include "live/src/config/config_keys.h"
-#include "live/src/config/text_scan.h"
 #include "live/src/state/session.h"
 
 namespace onwatch::config_keys {
+
+using dvr::TextScanner;
 
 namespace {
 
@@ -36,7 +39,7 @@ void DnsName(const KeyEntry&, std::string_view value, std::string_view, ParseTar
   if (network == nullptr) return;
   if (auto code = MatchName(value, kDnsNames)) {
     network->dnsName = *code;
-  } else if (EqualsNoCase(value, "orvane")) {
+  } else if (dvr::EqualsIgnoringCase(value, "orvane")) {
     network->dnsName = 3;
   }
 }
@@ -45,7 +48,7 @@ void DnsName(const KeyEntry&, std::string_view value, std::string_view, ParseTar
 void FilterLocktime(const KeyEntry&, std::string_view value, std::string_view, ParseTargets& targets) {
   auto* network = targets.Get<DvrNetworkConfig>(Part::kNetwork);
   int32_t seconds = 0;
-  Scanner scanner(value);
+  TextScanner scanner(value);
   if (network != nullptr && scanner.Int(seconds)) network->filter.errorLocktime = seconds / 60;
 }
 

@@ -3,12 +3,15 @@
 #include <cstddef>
 #include <cstring>
 
+#include "common/text_scan.h"
 #include "dvr/onwatch.h"
 #include "live/src/config/config_keys.h"
-#include "live/src/config/text_scan.h"
 #include "live/src/state/session.h"
 
 namespace onwatch::config_keys {
+
+using dvr::TextAfter;
+using dvr::TextScanner;
 
 namespace {
 
@@ -28,7 +31,7 @@ const NamedValue kQualities[] = {{"BEST", 0}, {"HIGH", 1}, {"NORMAL", 2}, {"BASI
 // "Account.User<n>.<field>=": user n (1..30) is entry n-1.
 void AccountUser(const KeyEntry&, std::string_view, std::string_view line, ParseTargets& targets) {
   auto* account = targets.Get<DvrAccountConfig>(Part::kAccount);
-  Scanner scanner(line);
+  TextScanner scanner(line);
   int32_t n = 0;
   if (account == nullptr || !scanner.Literal("Account.User") || !scanner.Int(n)) return;
   if (n < 1 || n > DVR_ACCOUNT_USERS) return;
@@ -51,7 +54,7 @@ void AccountUser(const KeyEntry&, std::string_view, std::string_view line, Parse
 void VideoFramerate(const KeyEntry&, std::string_view value, std::string_view, ParseTargets& targets) {
   auto* video = targets.Get<DvrVideoConfig>(Part::kVideo);
   int32_t v = 0;
-  Scanner scanner(value);
+  TextScanner scanner(value);
   if (video == nullptr || !scanner.Int(v)) return;
   video->framerate = v;
   video->framerateToWrite = v;

@@ -1,33 +1,20 @@
+// The named-value tables and the matching of received values against them.
 #include "live/src/config/named_values.h"
+
+#include "common/ascii.h"
 
 namespace onwatch {
 
-namespace {
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-}  // namespace
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
 std::optional<int> MatchName(std::string_view value, NameList names) {
   for (const NamedValue& entry : names) {
-    if (StartsWithNoCase(value, entry.name)) return entry.value;
+    if (dvr::StartsWithIgnoringCase(value, entry.name)) return entry.value;
   }
   return std::nullopt;
 }
 
 std::optional<int> MatchReceived(std::string_view value, NameList names) {
   for (const NamedValue& entry : names) {
-    if (StartsWithNoCase(entry.name, value)) return entry.value;
+    if (dvr::StartsWithIgnoringCase(entry.name, value)) return entry.value;
   }
   return std::nullopt;
 }

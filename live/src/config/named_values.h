@@ -14,11 +14,6 @@ struct NamedValue {
 };
 using NameList = std::span<const NamedValue>;
 
-// ASCII case folding only.
-bool EqualsNoCase(std::string_view a, std::string_view b);
-// True when text begins with prefix, ignoring case.
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
-
 // The first name that value begins with (compared over the name's length).
 std::optional<int> MatchName(std::string_view value, NameList names);
 // The first name that value is a leading part of (compared over the value's

@@ -1,3 +1,4 @@
+// The record parsers of the answers that are not configuration categories.
 #include "live/src/config/state_answers.h"
 
 #include <algorithm>
@@ -5,14 +6,18 @@
 #include <initializer_list>
 #include <string>
 
+#include "common/text_scan.h"
 #include "dvr/platform.h"
 #include "live/src/cgi/answer_framing.h"
 #include "live/src/config/device_models.h"
 #include "live/src/config/named_values.h"
-#include "live/src/config/text_scan.h"
 #include "live/src/state/session.h"
 
 namespace onwatch::answers {
+
+using dvr::IntAfter;
+using dvr::TextAfter;
+using dvr::TextScanner;
 
 namespace {
 
@@ -38,7 +43,7 @@ void Zero(Record& record) {
 uint16_t Word16(int32_t value) { return static_cast<uint16_t>(value); }
 
 // "%d/%d/%d" then "%d:%d:%d" pieces of a date and time, each stored as read.
-bool ReadDate(Scanner& s, SYSTEMTIME& time) {
+bool ReadDate(TextScanner& s, SYSTEMTIME& time) {
   int32_t v = 0;
   if (!s.Int(v)) return false;
   time.wYear = Word16(v);
@@ -48,7 +53,7 @@ bool ReadDate(Scanner& s, SYSTEMTIME& time) {
   time.wDay = Word16(v);
   return true;
 }
-bool ReadClock(Scanner& s, SYSTEMTIME& time) {
+bool ReadClock(TextScanner& s, SYSTEMTIME& time) {
   int32_t v = 0;
   if (!s.Int(v)) return false;
   time.wHour = Word16(v);
@@ -69,7 +74,7 @@ const NamedValue kMedia[] = {
 };
 
 void StoreInt(std::string_view value, int32_t& field) {
-  Scanner scanner(value);
+  TextScanner scanner(value);
   scanner.Int(field);
 }
 
@@ -92,7 +97,7 @@ void OnlineUsers(std::string_view data, DvrOnlineUsersRecord& record, bool clear
     }
     if (key == 1) {
       std::string_view name;
-      if (!Scanner(value).Rest(name)) return true;
+      if (!TextScanner(value).Rest(name)) return true;
       current = nextUser < kUsers ? nextUser++ : kUsers;  // an eleventh user and its lines are ignored
       if (current < kUsers) CopyTextField(record.users[current].userName, name);
       return true;
@@ -101,12 +106,12 @@ void OnlineUsers(std::string_view data, DvrOnlineUsersRecord& record, bool clear
     DvrOnlineUser& user = record.users[current];
     std::string_view text;
     if (key == 2) {
-      if (Scanner(value).Word(text)) CopyTextField(user.address, text);
+      if (TextScanner(value).Word(text)) CopyTextField(user.address, text);
     } else if (key == 3) {
-      if (Scanner(value).Rest(text)) {
+      if (TextScanner(value).Rest(text)) {
         if (auto level = MatchName(text, kUserLevels)) user.level = *level;
       }
-    } else if (Scanner(value).Rest(text)) {
+    } else if (TextScanner(value).Rest(text)) {
       if (auto media = MatchReceived(text, kMedia)) user.media = static_cast<uint8_t>(*media);
     }
     return true;
@@ -116,7 +121,7 @@ void OnlineUsers(std::string_view data, DvrOnlineUsersRecord& record, bool clear
 void ClientAddress(std::string_view data, DvrClientAddressRecord& record, bool clearFirst) {
   if (!clearFirst) return;
   Zero(record);
-  Scanner scanner(FirstLine(data));
+  TextScanner scanner(FirstLine(data));
   std::string_view address;
   if (!scanner.Until(':', address)) return;
   CopyTextField(record.address, address);
@@ -126,7 +131,7 @@ void ClientAddress(std::string_view data, DvrClientAddressRecord& record, bool c
 void DeviceTime(std::string_view data, DvrDeviceTimeRecord& record, bool clearFirst) {
   if (clearFirst) Zero(record);
   ForEachLine(data, [&](std::string_view line) {
-    Scanner scanner(line);
+    TextScanner scanner(line);
     std::string_view weekday;
     if (ReadDate(scanner, record.time) && (scanner.SkipSpaces(), scanner.Word(weekday))) {
       scanner.SkipSpaces();
@@ -142,7 +147,7 @@ void EventLog(std::string_view data, DvrEventLogRecord& record, bool clearFirst)
   ForEachLine(data, [&](std::string_view line) {
     if (taken >= DVR_EVENT_LOG_ENTRIES) return false;
     DvrEventLogEntry& entry = record.entries[taken++];
-    Scanner s(line);
+    TextScanner s(line);
     std::string_view text;
     if (s.Int(entry.first) && s.Int(entry.second) && ReadDate(s, entry.time) && ReadClock(s, entry.time) &&
         s.Int(entry.third) && (s.SkipSpaces(), s.Rest(text))) {
@@ -159,7 +164,7 @@ void DiskList(std::string_view data, DvrDiskListRecord& record, bool clearFirst)
   int32_t disks = 0;
   HANDLE heap = GetProcessHeap();
   ForEachLine(data, [&](std::string_view line) {
-    Scanner scanner(line);
+    TextScanner scanner(line);
     int32_t value = 0;
     if (IntAfter(scanner, "ACTIVE=", value)) {
       record.active = value;
@@ -217,11 +222,11 @@ void PtzPresetList(std::string_view data, DvrPtzPresetListRecord& record) {
   ForEachLine(data, [&](std::string_view line) {
     size_t at = line.find("Preset");
     if (at == std::string_view::npos) return true;
-    Scanner scanner(line.substr(at));
+    TextScanner scanner(line.substr(at));
     int32_t p = 0;
     std::string_view name;
     if (!scanner.Literal("Preset.") || !scanner.Int(p)) return true;
-    Scanner fromPreset(line.substr(at));
+    TextScanner fromPreset(line.substr(at));
     if (!TextAfter(fromPreset, "Preset." + std::to_string(p) + ".Name=", name)) return true;
     if (next >= DVR_PTZ_PRESET_LIST_ENTRIES) return false;
     record.entries[next].number = p;
@@ -234,7 +239,7 @@ void PtzPresetList(std::string_view data, DvrPtzPresetListRecord& record) {
 void LoginInfo(std::string_view data, DvrLoginInfoRecord& record, bool clearFirst) {
   if (clearFirst) Zero(record);
   ForEachLine(data, [&](std::string_view line) {
-    Scanner scanner(line);
+    TextScanner scanner(line);
     std::string_view value;
     if (TextAfter(scanner, "Firmware-Version=", value)) {
       CopyTextField(record.firmwareVersion, value);
@@ -267,19 +272,19 @@ void Capability(std::string_view data, DvrCapabilityRecord& record, bool clearFi
     std::string_view value = line.substr(kKeys[key].size());
     std::string_view text;
     switch (key) {
-      case 0: if (Scanner(value).Rest(text)) CopyTextField(record.productType, text); break;
+      case 0: if (TextScanner(value).Rest(text)) CopyTextField(record.productType, text); break;
       case 1:
-        if (Scanner(value).Rest(text)) {
+        if (TextScanner(value).Rest(text)) {
           if (auto type = DeviceTypeForModel(text)) record.deviceType = *type;
         }
         break;
       case 2: StoreInt(value, record.videoInputNum); break;
       case 3: StoreInt(value, record.videoOutputNum); break;
       case 4: StoreInt(value, record.videoStreamNum); break;
-      case 5: if (Scanner(value).Rest(text)) CopyTextField(record.videoFormat, text); break;
-      case 6: if (Scanner(value).Rest(text)) CopyTextField(record.videoFormatDefault, text); break;
-      case 7: if (Scanner(value).Rest(text)) CopyTextField(record.videoResolution, text); break;
-      case 8: if (Scanner(value).Rest(text)) CopyTextField(record.videoQuality, text); break;
+      case 5: if (TextScanner(value).Rest(text)) CopyTextField(record.videoFormat, text); break;
+      case 6: if (TextScanner(value).Rest(text)) CopyTextField(record.videoFormatDefault, text); break;
+      case 7: if (TextScanner(value).Rest(text)) CopyTextField(record.videoResolution, text); break;
+      case 8: if (TextScanner(value).Rest(text)) CopyTextField(record.videoQuality, text); break;
       case 9: StoreInt(value, record.audioInputNum); break;
       default: StoreInt(value, record.audioOutputNum); break;
     }
@@ -291,7 +296,7 @@ void DdnsImage(std::string_view data, std::string_view body, DvrDdnsImageRecord&
   if (clearFirst) Zero(record);
   constexpr std::string_view kBuffer = "Image.Buffer=";
   ForEachLine(data, [&](std::string_view line) {
-    Scanner scanner(line);
+    TextScanner scanner(line);
     std::string_view value;
     if (TextAfter(scanner, "Cookie=", value)) {
       CopyTextField(record.cookie, value);
@@ -321,7 +326,7 @@ void UserList(std::string_view data, DvrAccountConfig& record, bool clearFirst) 
   ForEachLine(data, [&](std::string_view line) {
     size_t at = 0;
     int key = FirstKey(line, {"max_user=", ".Level=", ".Lifetime="}, &at);
-    Scanner scanner(line);
+    TextScanner scanner(line);
     std::string_view name;
     std::string_view value;
     if (key == 0) {
@@ -346,7 +351,7 @@ void UserList(std::string_view data, DvrAccountConfig& record, bool clearFirst) 
 void Firmware(std::string_view data, DvrPropertiesConfig& record, bool clearFirst) {
   if (clearFirst) Zero(record);
   std::string_view value;
-  if (TextAfter(Scanner(FirstLine(data)), "Firmware-Version=", value)) CopyTextField(record.firmwareVersion, value);
+  if (TextAfter(TextScanner(FirstLine(data)), "Firmware-Version=", value)) CopyTextField(record.firmwareVersion, value);
 }
 
 }  // namespace onwatch::answers

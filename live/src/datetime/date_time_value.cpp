@@ -1,8 +1,11 @@
+// The tick arithmetic of the live date-time value and its SYSTEMTIME conversions.
 #include "live/src/datetime/date_time_value.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
+
+#include "common/calendar.h"
 
 namespace onwatch {
 
@@ -17,8 +20,6 @@ constexpr int64_t kTicksPerMicrosecond = 10;
 constexpr int64_t kDaysPer400Years = 146'097;
 constexpr int64_t kDaysPer100Years = 36'524;
 constexpr int64_t kDaysPer4Years = 1'461;
-// The day number of 1601-01-01 (day numbers count from 0000-12-31).
-constexpr int64_t kDayNumberOf1601 = 584'754;
 
 constexpr std::array<int, 13> kDaysBeforeMonth = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 
@@ -33,13 +34,9 @@ Wide NanosecondsToTicks(Wide nanoseconds) {
   return nanoseconds >= 0 ? (nanoseconds + 50) / 100 : -((-nanoseconds + 50) / 100);
 }
 
-// Days from 0000-12-31 to year-month-day. Floor division keeps the leap-day
-// count right for negative years too.
-int64_t DayNumber(int64_t year, int month, int64_t day) {
-  int64_t days = year * 365 + FloorDiv(year, 4) - FloorDiv(year, 100) + FloorDiv(year, 400) +
-                 kDaysBeforeMonth[month - 1] + day;
-  if (IsLeapYear(year) && month <= 2) --days;
-  return days;
+// Days from 1601-01-01 (the tick epoch) to year-month-day.
+int64_t DaysFrom1601(int64_t year, int month, int64_t day) {
+  return dvr::DaysFromCivil(year, month, day) - dvr::DaysFromCivil(1601, 1, 1);
 }
 
 DateTimeStatus CombinedStatus(DateTimeStatus a, DateTimeStatus b) {
@@ -60,7 +57,7 @@ DateTimeValue Combine(const DateTimeValue& value, const DateTimeSpan& span, int 
 
 bool TicksFromParts(const DateTimeParts& parts, int64_t& ticks) {
   if (parts.year < kMinYear || parts.year > kMaxYear || parts.month < 1 || parts.month > 12) return false;
-  const Wide days = DayNumber(parts.year, parts.month, parts.day) - kDayNumberOf1601;
+  const Wide days = DaysFrom1601(parts.year, parts.month, parts.day);
   const Wide total = days * kTicksPerDay + Wide{parts.hour} * 3600 * kTicksPerSecond +
                      Wide{parts.minute} * 60 * kTicksPerSecond + Wide{parts.second} * kTicksPerSecond +
                      Wide{parts.millisecond} * kTicksPerMillisecond + Wide{parts.microsecond} * kTicksPerMicrosecond +
@@ -79,8 +76,7 @@ DateTimeParts PartsFromTicks(int64_t ticks) {
   }
 
   DateTimeParts parts;
-  // 1601-01-01 was a Monday.
-  parts.dayOfWeek = static_cast<int32_t>((days % 7 + 7 + 1) % 7 + 1);
+  parts.dayOfWeek = dvr::DayOfWeek(days + dvr::DaysFromCivil(1601, 1, 1)) + 1;
 
   // 1601 starts a 400-year cycle; walk down through the 100-, 4- and 1-year
   // cycles inside it (the last year of each cycle is the long one).
@@ -96,7 +92,7 @@ DateTimeParts PartsFromTicks(int64_t ticks) {
 
   parts.year = static_cast<int32_t>(year);
   parts.dayOfYear = static_cast<int32_t>(rest + 1);
-  const int leapDay = IsLeapYear(year) ? 1 : 0;
+  const int leapDay = dvr::IsLeapYear(year) ? 1 : 0;
   int month = 1;
   while (month < 12 && rest >= kDaysBeforeMonth[month] + (month >= 2 ? leapDay : 0)) ++month;
   const int monthStart = kDaysBeforeMonth[month - 1] + (month > 2 ? leapDay : 0);
@@ -131,14 +127,8 @@ bool DateTimeToSystemTime(const DateTimeValue& value, SYSTEMTIME& time) {
   const DateTimeParts parts = PartsFromTicks(value.ticks);
   // A year SYSTEMTIME cannot hold would come out as another year.
   if (parts.year < 0 || parts.year > 0xFFFF) return false;
-  time.wYear = static_cast<WORD>(parts.year);
-  time.wMonth = static_cast<WORD>(parts.month);
-  time.wDayOfWeek = static_cast<WORD>(parts.dayOfWeek - 1);
-  time.wDay = static_cast<WORD>(parts.day);
-  time.wHour = static_cast<WORD>(parts.hour);
-  time.wMinute = static_cast<WORD>(parts.minute);
-  time.wSecond = static_cast<WORD>(parts.second);
-  time.wMilliseconds = static_cast<WORD>(parts.millisecond);
+  time = dvr::SystemTimeOf(parts.year, parts.month, parts.dayOfWeek - 1, parts.day, parts.hour, parts.minute,
+                           parts.second, parts.millisecond);
   return true;
 }
 

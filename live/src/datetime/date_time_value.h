@@ -50,8 +50,6 @@ inline constexpr int kMaxYear = 29000;
 inline constexpr int64_t kTicksPerSecond = 10'000'000;
 inline constexpr int64_t kTicksPerDay = 86'400 * kTicksPerSecond;
 
-constexpr bool IsLeapYear(int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
 // Converts year..nanosecond (nanoseconds rounded to the nearest 100, halves
 // away from zero) into ticks. False, with ticks unchanged, unless
 // kMinYear <= year <= kMaxYear and 1 <= month <= 12, or when the instant lies

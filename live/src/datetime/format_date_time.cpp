@@ -1,3 +1,4 @@
+// Formatting a date-time value with the strftime-like patterns of the overlays.
 #include "live/src/datetime/format_date_time.h"
 
 #include <algorithm>

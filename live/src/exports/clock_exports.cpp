@@ -2,22 +2,19 @@
 #include "dvr/onwatch.h"
 #include "live/src/clock/broadcast_search.h"
 #include "live/src/clock/server_time.h"
+#include "live/src/exports/with_library.h"
+
+using onwatch::LibraryState;
+using onwatch::WithLibrary;
 
 extern "C" {
 
 DVR_EXPORT void LiveHandleServerTime(int index) {
-  try {
-    onwatch::HandleServerTime(index);
-  } catch (...) {
-  }
+  WithLibrary([&](LibraryState& state) { onwatch::HandleServerTime(state, index); });
 }
 
 DVR_EXPORT int LiveSearchBroadcast(void* first, void* second) {
-  try {
-    return onwatch::SearchBroadcast(first, second);
-  } catch (...) {
-    return 0;
-  }
+  return WithLibrary(0, [&](LibraryState& state) { return onwatch::SearchBroadcast(state, first, second); });
 }
 
 }  // extern "C"

@@ -1,11 +1,13 @@
 // Exports of device reads.
 #include "dvr/onwatch.h"
 #include "live/src/config/get_device_config.h"
+#include "live/src/exports/with_library.h"
+
+using onwatch::LibraryState;
+using onwatch::WithLibrary;
 
 extern "C" DVR_EXPORT int GetDeviceConfig(int session, unsigned int code, void* parameters, void* record) {
-  try {
-    return onwatch::GetDeviceConfig(session, code, parameters, record);
-  } catch (...) {
-    return 0;
-  }
+  return WithLibrary(0, [&](LibraryState& state) {
+    return onwatch::GetDeviceConfig(state, session, code, parameters, record);
+  });
 }

@@ -1,21 +1,21 @@
 // Exports of the library's life cycle, window and engine events.
 #include "dvr/onwatch.h"
+#include "live/src/exports/with_library.h"
 #include "live/src/session/session_ops.h"
-#include "live/src/state/ddns_setting.h"
 #include "live/src/state/engine_events.h"
-#include "live/src/state/library_state.h"
 #include "live/src/state/lifecycle.h"
 
-namespace {
+using onwatch::LibraryState;
+using onwatch::WithLibrary;
 
-void ReleaseLeftover(onwatch::Session& session) { onwatch::ReleaseUnheldSession(session); }
+namespace {
 
 const onwatch::LifecycleHooks& Hooks() {
   static const onwatch::LifecycleHooks hooks{
       DvrLiveCallbacks{&QIV_GetBits, &QIV_GetRawAudio, &QIV_GetRawImage, &QIV_GetCallError},
       onwatch::ReconnectHooks{&onwatch::Relogin, &onwatch::StartRunAfterRelogin},
       &onwatch::LogoutSession,
-      &ReleaseLeftover,
+      &onwatch::ReleaseUnheldSession,
   };
   return hooks;
 }
@@ -25,51 +25,39 @@ const onwatch::LifecycleHooks& Hooks() {
 extern "C" {
 
 DVR_EXPORT int LiveDllInitial(HMODULE database, HMODULE recorder, DvrLiveEngine* engine) {
-  try {
-    return onwatch::Initialise(database, recorder, engine, Hooks());
-  } catch (...) {
-    return 0;
-  }
+  return WithLibrary(0, [&](LibraryState& state) {
+    return onwatch::Initialise(state, database, recorder, engine, Hooks());
+  });
 }
 
 DVR_EXPORT void LiveDllClose(void) {
-  try {
-    onwatch::Close(Hooks());
-  } catch (...) {
-  }
+  WithLibrary([](LibraryState& state) { onwatch::Close(state, Hooks()); });
 }
 
 DVR_EXPORT unsigned char SetMsgChannel(unsigned char channel) {
-  onwatch::LibraryState::Get().messageChannel.store(channel);
+  WithLibrary([&](LibraryState& state) { state.messageChannel.store(channel); });
   return channel;
 }
 
 DVR_EXPORT void LiveRegMapCallback(void* /*callback*/) {}
 
 DVR_EXPORT void LiveSetCloseAll(int finish) {
-  try {
-    onwatch::SetCloseAll(finish);
-  } catch (...) {
-  }
+  WithLibrary([&](LibraryState& state) { onwatch::SetCloseAll(state, finish); });
 }
 
 DVR_EXPORT void LiveSetDdnsServer(const char* baseUrl) {
-  try {
-    onwatch::SetDdnsServerBase(baseUrl);
-  } catch (...) {
-  }
+  WithLibrary([&](LibraryState& state) { state.ddns.Set(baseUrl); });
 }
 
 }  // extern "C"
 
-DVR_EXPORT void LiveRegisterMsgHwnd(HWND window) { onwatch::LibraryState::Get().window.store(window); }
+DVR_EXPORT void LiveRegisterMsgHwnd(HWND window) {
+  WithLibrary([&](LibraryState& state) { state.window.store(window); });
+}
 
 DVR_EXPORT void LiveRegCallback(void* callback) { LiveRegMapCallback(callback); }
 
 DVR_EXPORT int QIV_GetCallError(long session, long code, long text, long /*ignored*/) {
-  try {
-    onwatch::HandleEngineEvent(session, code, text);
-  } catch (...) {
-  }
+  WithLibrary([&](LibraryState& state) { onwatch::HandleEngineEvent(state, session, code, text); });
   return 0;
 }

@@ -1,3 +1,4 @@
+// Composing the display record of a picture: overlays, titles and DVR status.
 #include "live/src/frames/display_record.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ void ComposeTitledDvr(const DisplayContext& context, const DvrTitleBlock& titles
 
   auto title = [&](int camera) { return FieldText(titles.titles[camera - 1]); };
   const unsigned type = context.record.login.deviceType;
-  if (type == 31) {
+  if (device_types::IsQuadViewDvr(type)) {
     if (titles.view == 1) {
       for (int camera = 1; camera <= 4; ++camera) {
         Append(display.titleText, title(camera));

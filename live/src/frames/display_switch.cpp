@@ -1,12 +1,10 @@
 // Switchdisplay, SwitchAudio and the map image switch.
 //
-// switchMutex serialises these exports, so that a session's displayed flag,
-// display mode and the audio session change together; it is taken before any
-// session's data (nothing here takes another lock of the library). Login
-// changes the audio session too, through the same atomic.
+// The library state's switch lock serialises these exports, so that a
+// session's displayed flag, display mode and the audio session change
+// together; it is taken before the table lock (nothing here takes another lock
+// of the library). Login changes the audio session too, through the same atomic.
 #include "live/src/frames/display_switch.h"
-
-#include <mutex>
 
 #include "live/src/state/library_state.h"
 
@@ -14,23 +12,18 @@ namespace onwatch {
 
 namespace {
 
-std::mutex& SwitchMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
 // Whether the engine hears of a session's new mode.
 enum class Tell { kUnlessLost, kAlways };
 
-void SetMode(Session& session, int mode, Tell tell) {
+void SetMode(LibraryState& state, Session& session, int mode, Tell tell) REQUIRES(state.switchLock) {
   AtomicField(session.record().displayMode).store(static_cast<uint8_t>(mode));
   if (tell == Tell::kAlways || !session.lost()) {
-    LibraryState::Get().CurrentEngine().SwitchDisplay(session.number(), mode);
+    state.CurrentEngine().SwitchDisplay(session.number(), mode);
   }
 }
 
 // Shows a hidden session: video, and audio when asked for and nobody else has it.
-void Show(Session& session, bool withAudio, Tell tell) {
+void Show(LibraryState& state, Session& session, bool withAudio, Tell tell) REQUIRES(state.switchLock) {
   DvrLiveSession& record = session.record();
   if (AtomicField(record.displayed).load() != 0) return;
   AtomicField(record.displayed).store(1);
@@ -38,37 +31,36 @@ void Show(Session& session, bool withAudio, Tell tell) {
   if (withAudio && AtomicField(record.hasAudio).load() != 0) {
     int holder = 0;
     const int n = session.number();
-    if (LibraryState::Get().audioSession.compare_exchange_strong(holder, n) || holder == n) mode = kModeVideoAndAudio;
+    if (state.audioSession.compare_exchange_strong(holder, n) || holder == n) mode = kModeVideoAndAudio;
   }
-  SetMode(session, mode, tell);
+  SetMode(state, session, mode, tell);
 }
 
-void Hide(Session& session) {
+void Hide(LibraryState& state, Session& session) REQUIRES(state.switchLock) {
   DvrLiveSession& record = session.record();
   if (AtomicField(record.displayed).load() == 0) return;
   AtomicField(record.displayed).store(0);
   int holder = session.number();
-  LibraryState::Get().audioSession.compare_exchange_strong(holder, 0);
-  SetMode(session, kModeHidden, Tell::kUnlessLost);
+  state.audioSession.compare_exchange_strong(holder, 0);
+  SetMode(state, session, kModeHidden, Tell::kUnlessLost);
 }
 
 }  // namespace
 
-void SwitchDisplay(int show, int hide, int n, bool withAudio) {
-  LibraryState& state = LibraryState::Get();
+void SwitchDisplay(LibraryState& state, int show, int hide, int n, bool withAudio) {
   if (n > SessionTable::kSlots && (show != 0 || hide != 0)) return;
-  std::lock_guard lock(SwitchMutex());
+  dvr::MutexLock lock(state.switchLock);
   if (show != 0) {
     if (n == 0) {
-      for (const auto& session : state.sessions.All()) Show(*session, withAudio, Tell::kUnlessLost);
+      for (const auto& session : state.sessions.All()) Show(state, *session, withAudio, Tell::kUnlessLost);
     } else if (auto session = state.sessions.Find(n)) {
-      Show(*session, withAudio, Tell::kAlways);
+      Show(state, *session, withAudio, Tell::kAlways);
     }
   } else if (hide != 0 || n == 0) {
     if (n == 0) {
-      for (const auto& session : state.sessions.All()) Hide(*session);
+      for (const auto& session : state.sessions.All()) Hide(state, *session);
     } else if (auto session = state.sessions.Find(n)) {
-      Hide(*session);
+      Hide(state, *session);
     }
   } else {
     // Only n is shown, in slot order, so that a session hidden before it
@@ -76,46 +68,45 @@ void SwitchDisplay(int show, int hide, int n, bool withAudio) {
     const bool withPreference = state.audioPreference.load() != 0;
     for (const auto& session : state.sessions.All()) {
       if (session->number() == n) {
-        Show(*session, withPreference, Tell::kUnlessLost);
+        Show(state, *session, withPreference, Tell::kUnlessLost);
       } else {
-        Hide(*session);
+        Hide(state, *session);
       }
     }
   }
 }
 
-void SwitchSessionAudio(int n, bool on, bool remember) {
-  LibraryState& state = LibraryState::Get();
-  std::lock_guard lock(SwitchMutex());
+void SwitchSessionAudio(LibraryState& state, int n, bool on, bool remember) {
+  dvr::MutexLock lock(state.switchLock);
   if (n == 0 || remember) state.audioPreference.store(on ? 1 : 0);
   if (n == 0) return;
   std::shared_ptr<Session> session = state.sessions.Find(n);
   if (!session || AtomicField(session->record().hasAudio).load() == 0) return;
   if (on) {
     // The session that had the audio keeps its mode.
-    SetMode(*session, kModeVideoAndAudio, Tell::kUnlessLost);
+    SetMode(state, *session, kModeVideoAndAudio, Tell::kUnlessLost);
     state.audioSession.store(n);
   } else {
     int holder = n;
     state.audioSession.compare_exchange_strong(holder, 0);
-    SetMode(*session, kModeVideo, Tell::kUnlessLost);
+    SetMode(state, *session, kModeVideo, Tell::kUnlessLost);
   }
 }
 
-bool SessionHasAudio(int n) {
-  std::shared_ptr<Session> session = LibraryState::Get().sessions.Find(n);
+bool SessionHasAudio(const LibraryState& state, int n) {
+  std::shared_ptr<Session> session = state.sessions.Find(n);
   return session && AtomicField(session->record().hasAudio).load() != 0;
 }
 
-void SwitchMapImageShow(int n, int show) {
-  std::lock_guard lock(SwitchMutex());
-  std::shared_ptr<Session> session = LibraryState::Get().sessions.Find(n);
+void SwitchMapImageShow(LibraryState& state, int n, int show) {
+  dvr::MutexLock lock(state.switchLock);
+  std::shared_ptr<Session> session = state.sessions.Find(n);
   if (!session) return;
   DvrLiveSession& record = session->record();
   AtomicField(record.mapImageShow).store(show);
   // A session the host does not show is still shown on the map, or not.
   if (AtomicField(record.displayed).load() == 0) {
-    LibraryState::Get().CurrentEngine().SwitchDisplay(n, show != 0 ? kModeVideo : kModeHidden);
+    state.CurrentEngine().SwitchDisplay(n, show != 0 ? kModeVideo : kModeHidden);
   }
 }
 

@@ -5,13 +5,15 @@
 
 namespace onwatch {
 
+class LibraryState;
+
 inline constexpr int kModeHidden = 0;
 inline constexpr int kModeVideo = 2;
 inline constexpr int kModeVideoAndAudio = 3;
 
-void SwitchDisplay(int show, int hide, int session, bool withAudio);
-void SwitchSessionAudio(int session, bool on, bool remember);
-bool SessionHasAudio(int session);
-void SwitchMapImageShow(int session, int show);
+void SwitchDisplay(LibraryState& state, int show, int hide, int session, bool withAudio);
+void SwitchSessionAudio(LibraryState& state, int session, bool on, bool remember);
+bool SessionHasAudio(const LibraryState& state, int session);
+void SwitchMapImageShow(LibraryState& state, int session, int show);
 
 }  // namespace onwatch

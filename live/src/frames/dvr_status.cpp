@@ -1,3 +1,4 @@
+// The DVR status a picture reports: the PTZ channel state and its messages.
 #include "live/src/frames/dvr_status.h"
 
 #include <cstdio>

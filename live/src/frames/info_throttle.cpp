@@ -1,3 +1,4 @@
+// The shared 2-second throttle of the frame information messages.
 #include "live/src/frames/info_throttle.h"
 
 #include "live/src/state/library_state.h"

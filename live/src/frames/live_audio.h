@@ -7,9 +7,11 @@
 
 namespace onwatch {
 
+class LibraryState;
+
 // Both channels at volume (0xFFFF full); applied at once with volume control
 // on. Both are false when the library has no audio output.
-bool SetLiveAudioVolume(uint16_t volume);
-bool SetLiveVolumeControl(bool on);
+bool SetLiveAudioVolume(LibraryState& state, uint16_t volume);
+bool SetLiveVolumeControl(LibraryState& state, bool on);
 
 }  // namespace onwatch

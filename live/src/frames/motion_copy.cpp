@@ -1,3 +1,4 @@
+// Copying a picture for the host's motion detection.
 #include "live/src/frames/motion_copy.h"
 
 #include <cstring>
@@ -10,7 +11,6 @@ namespace onwatch {
 namespace {
 
 // IP cameras of the extra-option family but type 35, whose motion picture is 320 x 240.
-constexpr bool HasSmallMotionPicture(unsigned type) { return type == 22 || type == 23 || type == 32; }
 
 }  // namespace
 
@@ -23,14 +23,14 @@ MotionPlan PlanMotionCopy(unsigned deviceType, const MotionPicture& picture) {
   // that the copy never writes past the host's buffer.
   if (picture.width > kMotionWidth || picture.height > kMotionMaxHeight) {
     plan.scale = true;
-    if (camera && HasSmallMotionPicture(deviceType)) {
+    if (camera && device_types::HasSmallMotionGrid(deviceType)) {
       plan.targetWidth = 320;
       plan.targetHeight = 240;
     } else {
       plan.targetWidth = kMotionWidth;
       plan.targetHeight = camera ? cameraHeight : standardHeight;
     }
-  } else if (camera && !HasSmallMotionPicture(deviceType) && picture.line625) {
+  } else if (camera && !device_types::HasSmallMotionGrid(deviceType) && picture.line625) {
     plan.scale = true;
     plan.targetWidth = kMotionWidth;
     plan.targetHeight = cameraHeight;

@@ -1,10 +1,15 @@
+// Reading a camera's overlay text into its display items.
 #include "live/src/frames/overlay_text.h"
 
+#include "common/ascii.h"
+#include "common/text_scan.h"
 #include "live/src/config/named_values.h"
-#include "live/src/config/text_scan.h"
 #include "live/src/state/session.h"
 
 namespace onwatch {
+
+using dvr::LeadingInt;
+using dvr::TextScanner;
 
 namespace {
 
@@ -13,13 +18,13 @@ const NamedValue kTitleDisplays[] = {{"OFF", kTitleOff}, {"CAMERA", kTitleCamera
                                      {"ALL", kTitleAll}};
 
 void ApplyItem(std::string_view key, std::string_view value, OverlayItem& item) {
-  if (EqualsNoCase(key, "ID")) {
+  if (dvr::EqualsIgnoringCase(key, "ID")) {
     if (!value.empty()) item.identifier = static_cast<uint8_t>(LeadingInt(value));
-  } else if (EqualsNoCase(key, "Display")) {
+  } else if (dvr::EqualsIgnoringCase(key, "Display")) {
     if (auto display = MatchName(value, kTitleDisplays)) item.titleDisplay = static_cast<uint8_t>(*display);
-  } else if (EqualsNoCase(key, "Title")) {
+  } else if (dvr::EqualsIgnoringCase(key, "Title")) {
     CopyTextField(item.title, value);
-  } else if (EqualsNoCase(key, "Position")) {
+  } else if (dvr::EqualsIgnoringCase(key, "Position")) {
     // Compared over the length of the value: "U" is the upper left.
     if (value.empty()) return;
     if (auto position = MatchReceived(value, kTitlePositions)) item.titlePosition = static_cast<uint8_t>(*position);
@@ -36,7 +41,7 @@ void ParseCameraOverlay(std::string_view text, OverlayItem& item) {
 
     // The key runs up to the first colon and must not be empty; the value
     // runs from after it to the end of the line.
-    Scanner scanner(entry);
+    TextScanner scanner(entry);
     std::string_view key;
     std::string_view value;
     if (!scanner.Until(':', key)) continue;

@@ -7,13 +7,15 @@
 
 namespace onwatch {
 
-int FlipImage(int session, int flip);
-int ResizeImage(const void* source, int sourceWidth, int sourceHeight, void* target, int targetWidth,
-                int targetHeight);
-void SetMapEventShow(int session, int show);
-void WaitForPictureEnd(int session);
-int SwitchMotionCopy(int session, bool on, void* buffer, HANDLE event);
-void RequestStatusRefresh(int session, int mode);
-int SetLibraryTestMode(int mode);
+class LibraryState;
+
+int FlipImage(LibraryState& state, int session, int flip);
+int ResizeImage(const LibraryState& state, const void* source, int sourceWidth, int sourceHeight, void* target,
+                int targetWidth, int targetHeight);
+void SetMapEventShow(LibraryState& state, int session, int show);
+void WaitForPictureEnd(LibraryState& state, int session);
+int SwitchMotionCopy(LibraryState& state, int session, bool on, void* buffer, HANDLE event);
+void RequestStatusRefresh(LibraryState& state, int session, int mode);
+int SetLibraryTestMode(LibraryState& state, int mode);
 
 }  // namespace onwatch

@@ -32,7 +32,7 @@ struct PictureSettings {
 
 // Records the picture's size and view in the session, and drops a converted
 // frame buffer of another size. Data lock inside.
-PictureSettings TakePicture(Session& session, const DvrLiveImage& image) {
+PictureSettings TakePicture(Session& session, const DvrLiveImage& image) REQUIRES(session.frameLock()) {
   DvrLiveSession& record = session.record();
   AtomicField(record.frameWidth).store(image.width);
   AtomicField(record.frameHeight).store(image.height);
@@ -40,7 +40,7 @@ PictureSettings TakePicture(Session& session, const DvrLiveImage& image) {
   session.convertedFrame().KeepOnlyFor(image.width, image.height);
   AtomicField(record.convertedFrame).store(session.convertedFrame().data());
 
-  std::lock_guard lock(session.dataLock());
+  dvr::MutexLock lock(session.dataLock());
   record.login.viewValue = image.viewValue;
   record.login.viewKind = image.viewKind;
   PictureSettings settings;
@@ -57,7 +57,7 @@ PictureSettings TakePicture(Session& session, const DvrLiveImage& image) {
 // its pixel format needs it. nullptr drops the picture (a picture without
 // pixel data counts as a picture, but there is nothing to show or copy).
 const void* PixelsToShow(Session& session, const Engine& engine, const DvrLiveImage& image,
-                         const PictureSettings& settings) {
+                         const PictureSettings& settings) REQUIRES(session.frameLock()) {
   if (image.pixels == nullptr) return nullptr;
   if (settings.pixelFormat != kConvertedPixelFormat) return image.pixels;
   std::byte* buffer = session.convertedFrame().Obtain(image.width, image.height);
@@ -67,8 +67,8 @@ const void* PixelsToShow(Session& session, const Engine& engine, const DvrLiveIm
   return buffer;
 }
 
-void ShowPicture(Session& session, DvrDisplayCallback callback, const DvrLiveImage& image, const void* pixels) {
-  LibraryState& state = LibraryState::Get();
+void ShowPicture(const LibraryState& state, Session& session, DvrDisplayCallback callback, const DvrLiveImage& image,
+                 const void* pixels) REQUIRES(session.frameLock()) {
   DvrLiveSession& record = session.record();
   const int n = session.number();
   int32_t recordingState = 0;
@@ -77,14 +77,14 @@ void ShowPicture(Session& session, DvrDisplayCallback callback, const DvrLiveIma
   DvrDisplayRecord display;
   FrameNotices notices;
   {
-    std::lock_guard lock(session.dataLock());
+    dvr::MutexLock lock(session.dataLock());
     const DvrConnectBlock* kept = session.keptConnect();
     if (kept == nullptr) return;
     notices = ComposeDisplayRecord(DisplayContext{record, *kept, session.titleBlock(), image, pixels, recordingState},
                                    display);
   }
-  if (notices.ptzState) Notify(ONWATCH_MSG_FRAME_INFO, 4, n);
-  if (notices.statusBitClear) Notify(ONWATCH_MSG_FRAME_INFO, 3, n);
+  if (notices.ptzState) Notify(state, ONWATCH_MSG_FRAME_INFO, 4, n);
+  if (notices.statusBitClear) Notify(state, ONWATCH_MSG_FRAME_INFO, 3, n);
   callback(AtomicField(record.displayUser).load(), &display);
 }
 
@@ -105,15 +105,14 @@ void KeepImageInfo(DvrLiveSession& record, const DvrLiveImage& image) {
 
 }  // namespace
 
-int HandleRawImage(int n, const DvrLiveImage* image) {
-  LibraryState& state = LibraryState::Get();
+int HandleRawImage(LibraryState& state, int n, const DvrLiveImage* image) {
   std::shared_ptr<Session> session = state.sessions.Find(n);
   if (!session || image == nullptr || session->statusOnly() || !session->running()) return 0;
   if (!HasShowableSize(*image)) return 0;
   DvrLiveSession& record = session->record();
   if (AtomicField(record.displayed).load() == 0) return 0;
 
-  std::lock_guard frame(session->frameLock());
+  dvr::MutexLock frame(session->frameLock());
   const PictureSettings settings = TakePicture(*session, *image);
   const Engine engine = state.CurrentEngine();
   const void* pixels = PixelsToShow(*session, engine, *image, settings);
@@ -121,12 +120,12 @@ int HandleRawImage(int n, const DvrLiveImage* image) {
 
   // Without a display callback nothing of the display record is worked out.
   if (DvrDisplayCallback callback = AtomicField(record.displayCallback).load()) {
-    ShowPicture(*session, callback, *image, pixels);
+    ShowPicture(state, *session, callback, *image, pixels);
   }
 
   KeepImageInfo(record, *image);
   if (state.window.load() != nullptr && TakeInfoPeriod(state.imageInfoTimer)) {
-    Notify(ONWATCH_MSG_FRAME_INFO, 1, reinterpret_cast<LPARAM>(&record.imageInfo));
+    Notify(state, ONWATCH_MSG_FRAME_INFO, 1, reinterpret_cast<LPARAM>(&record.imageInfo));
   }
 
   if (record.motionCopyOn != 0 && record.motionCopyBuffer != nullptr) {

@@ -25,8 +25,7 @@ void KeepBitsInfo(DvrLiveSession& record, const DvrLiveBits& bits) {
 
 }  // namespace
 
-int HandleBits(int n, const DvrLiveBits* bits) {
-  LibraryState& state = LibraryState::Get();
+int HandleBits(LibraryState& state, int n, const DvrLiveBits* bits) {
   std::shared_ptr<Session> session = state.sessions.Find(n);
   if (!session || bits == nullptr || !session->running() || state.testMode.load() != 0) return 0;
   if (bits->recordingData == nullptr || session->lost()) return 0;
@@ -34,7 +33,7 @@ int HandleBits(int n, const DvrLiveBits* bits) {
 
   KeepBitsInfo(record, *bits);
   if (state.window.load() != nullptr && TakeInfoPeriod(state.bitsInfoTimer)) {
-    Notify(ONWATCH_MSG_FRAME_INFO, 2, reinterpret_cast<LPARAM>(&record.bitsInfo));
+    Notify(state, ONWATCH_MSG_FRAME_INFO, 2, reinterpret_cast<LPARAM>(&record.bitsInfo));
   }
 
   // Until the first data that carries a recording state, data without one has
@@ -47,7 +46,7 @@ int HandleBits(int n, const DvrLiveBits* bits) {
   }
 
   if (bits->signalPresent == 0 && AtomicField(record.noSignalNotice).exchange(1) == 0) {
-    Notify(ONWATCH_MSG_NO_SIGNAL, static_cast<WPARAM>(n), 0);
+    Notify(state, ONWATCH_MSG_NO_SIGNAL, static_cast<WPARAM>(n), 0);
   }
   if (DvrGetBitsImageHandleFn handOver = state.getBitsImageHandle.load()) {
     handOver(n, const_cast<void*>(bits->recordingData), const_cast<DvrLiveBits*>(bits), record.recordingState);

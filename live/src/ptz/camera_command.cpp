@@ -1,6 +1,9 @@
+// The engine's camera command blocks of PTZ commands and DVR keys.
 #include "live/src/ptz/camera_command.h"
 
 #include <cmath>
+
+#include "live/src/state/device_types.h"
 
 namespace onwatch {
 
@@ -11,7 +14,7 @@ constexpr uint32_t kPointFlags = 0x10001;
 constexpr uint32_t kSpeedFlags = 0x30000;
 constexpr uint32_t kModeTwoFlag = 0x40000;
 
-bool EngineAddressesChannels(unsigned type) { return type >= 7 && type <= 9; }
+bool EngineAddressesChannels(unsigned type) { return device_types::IsEngineDrivenDvr(type); }
 
 bool InPicture(float v) { return std::isfinite(v) && v >= 0.0f && v <= 1.0f; }
 

@@ -1,6 +1,6 @@
 // SendPtzCommand and SendDvrCommand: a command number from the host, delivered
 // by the route the device type calls for (the engine's camera command, a
-// device control, or a device request through SetDeviceConfig).
+// device control, or the device write the command needs).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,10 @@
 
 namespace onwatch {
 
-int SendPtzCommand(uint8_t session, int channel, uint8_t command, uint8_t speed, const DvrPtzPoint* point);
-int SendDvrCommand(uint8_t session, int command, const int* value);
+class LibraryState;
+
+int SendPtzCommand(LibraryState& state, uint8_t session, int channel, uint8_t command, uint8_t speed,
+                   const DvrPtzPoint* point);
+int SendDvrCommand(LibraryState& state, uint8_t session, int command, const int* value);
 
 }  // namespace onwatch

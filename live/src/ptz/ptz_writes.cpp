@@ -1,3 +1,4 @@
+// The writes that move PTZ cameras and drive DVRs: positions, calibration, serial commands, keys, views.
 #include "live/src/ptz/ptz_writes.h"
 
 #include <limits>
@@ -69,7 +70,11 @@ int WritePtzLocation(DeviceWriter& writer, const DvrPtzLocationRecord& location)
 int WritePtzPoint(DeviceWriter& writer, DvrPtzPointWrite& point) {
   if (point.channel > DVR_CHANNELS) return 0;
   // A flipped picture shows the camera's view mirrored both ways.
-  const bool flipped = writer.WithData([](Session& session) { return session.record().login.imageFlip != 0; });
+  bool flipped = false;
+  {
+    dvr::MutexLock lock(writer.session().dataLock());
+    flipped = writer.session().record().login.imageFlip != 0;
+  }
   if (flipped) {
     point.x = static_cast<int32_t>(int64_t{point.referenceWidth} - point.x);
     point.y = static_cast<int32_t>(int64_t{point.referenceHeight} - point.y);

@@ -1,3 +1,4 @@
+// Expanding a serial command template with a channel's PTZ address and speed.
 #include "live/src/ptz/template_expansion.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The preset, anchor and cruise writes of a camera's tours.
 #include "live/src/ptz/tour_writes.h"
 
 #include "live/src/writer/query_format.h"

@@ -1,10 +1,11 @@
+// The device queries of a login: camera and DVR titles, the extra option block.
 #include "live/src/session/device_queries.h"
 
 #include <new>
 #include <string>
 
 #include "live/src/cgi/cgi_request.h"
-#include "live/src/cgi/cgi_response_parser.h"
+#include "live/src/config/cgi_response_parser.h"
 #include "live/src/config/named_values.h"
 #include "live/src/state/device_types.h"
 
@@ -31,14 +32,14 @@ bool Query(const Engine& engine, Session& session, const SessionAddress& address
 void QueryCameraTitle(Session& session, const Engine& engine, const SessionAddress& address) {
   DvrLoginParams& login = session.record().login;
   {
-    std::lock_guard lock(session.dataLock());
+    dvr::MutexLock lock(session.dataLock());
     login.titleShow = 0;
     login.titlePosition = 0;
     CopyTextField(login.cameraTitle, "");
   }
   DvrCameraSystemConfig system{};
   if (!Query(engine, session, address, "Camera.System.*", system)) return;
-  std::lock_guard lock(session.dataLock());
+  dvr::MutexLock lock(session.dataLock());
   if (system.display == 1 || system.display == 3) login.titleShow = 1;
   if (!FieldText(system.title).empty()) CopyTextField(login.cameraTitle, FieldText(system.title));
   if (auto position = MatchReceived(FieldText(system.position), kTitlePositions)) {
@@ -48,30 +49,30 @@ void QueryCameraTitle(Session& session, const Engine& engine, const SessionAddre
 
 void QueryDvrTitles(Session& session, const Engine& engine, const SessionAddress& address) {
   {
-    std::lock_guard lock(session.dataLock());
+    dvr::MutexLock lock(session.dataLock());
     session.record().login.titlePosition = 1;
     if (session.titleBlock() == nullptr) session.EmplaceDeviceBlock<DvrTitleBlock>();
   }
   DvrMiscConfig misc{};
   if (Query(engine, session, address, "DVR.Misc.*", misc)) {
-    std::lock_guard lock(session.dataLock());
+    dvr::MutexLock lock(session.dataLock());
     session.titleBlock()->dateFormat = misc.dateFormat;
   }
   DvrDisplayConfig display{};
   if (Query(engine, session, address, "DVR.Display.*", display)) {
-    std::lock_guard lock(session.dataLock());
+    dvr::MutexLock lock(session.dataLock());
     session.titleBlock()->titleDisplay = display.title;
   }
   const int cameras = device_types::TitledDvrCameras(address.deviceType);
   for (int c = 1; c <= cameras; ++c) {
     {
-      std::lock_guard lock(session.dataLock());
+      dvr::MutexLock lock(session.dataLock());
       CopyTextField(session.titleBlock()->titles[c - 1], "");
     }
     DvrChannelConfig channel{};
     if (!Query(engine, session, address, "DVR.Camera.CH" + std::to_string(c) + ".*", channel)) continue;
     if (FieldText(channel.title).empty()) continue;
-    std::lock_guard lock(session.dataLock());
+    dvr::MutexLock lock(session.dataLock());
     CopyTextField(session.titleBlock()->titles[c - 1], FieldText(channel.title));
   }
 }
@@ -86,7 +87,7 @@ bool QueryLoginSettings(Session& session, const Engine& engine) {
     } else if (device_types::IsTitledDvr(address.deviceType)) {
       QueryDvrTitles(session, engine, address);
     } else if (device_types::HasExtraOption(address.deviceType)) {
-      std::lock_guard lock(session.dataLock());
+      dvr::MutexLock lock(session.dataLock());
       if (session.extraOption() == nullptr) session.EmplaceDeviceBlock<DvrExtraOptionBlock>();
     }
   } catch (const std::bad_alloc&) {

@@ -4,6 +4,8 @@
 
 namespace onwatch {
 
-int SetExtraOption(int session, int kind, int* value);
+class LibraryState;
+
+int SetExtraOption(LibraryState& state, int session, int kind, int* value);
 
 }  // namespace onwatch

@@ -1,12 +1,13 @@
 // Login: a new session, or a lost session logged in again (by the reconnect
-// worker). Both build a connect block and go through the same connection
-// steps. The thread that logs a session in holds its session lock throughout,
-// so no other login, visit or logout of that session overlaps it.
+// worker or a Login without parameters). Both build a connect block, share the
+// connect-and-stream step, and then end their own way. The thread that logs a
+// session in holds its session lock throughout (it has the guard), so no other
+// login, visit or logout of that session overlaps it.
 #include <cstring>
 #include <new>
 
+#include "common/text_scan.h"
 #include "dvr/platform.h"
-#include "live/src/config/text_scan.h"
 #include "live/src/session/device_queries.h"
 #include "live/src/session/session_ops.h"
 #include "live/src/state/device_types.h"
@@ -30,7 +31,7 @@ int RecordingModeForRecorder(uint8_t recordingMode) {
 
 // The fourth of the four comma-separated hexadecimal numbers.
 void KeepDeviceValue(DvrLiveSession& record, const DvrConnectBlock& block) {
-  Scanner scanner(FieldText(block.deviceValueText));
+  dvr::TextScanner scanner(FieldText(block.deviceValueText));
   uint32_t value = 0;
   for (int i = 0; i < 4; ++i) {
     if ((i > 0 && !scanner.Literal(",")) || !scanner.Hex(value)) return;
@@ -70,11 +71,16 @@ void AdoptConnectBlock(DvrLoginParams& login, const DvrConnectBlock& block) {
   login.statusOnly = block.statusOnly;
 }
 
-void ReportExtraOptionAtReconnection(Session& session, const DvrConnectBlock& block) {
+void KeepConnectBlock(Session& session, const DvrConnectBlock& block) {
+  dvr::MutexLock lock(session.dataLock());
+  if (DvrConnectBlock* kept = session.keptConnect()) *kept = block;
+}
+
+void ReportExtraOptionAtReconnection(const LibraryState& state, Session& session, const DvrConnectBlock& block) {
   if (!device_types::HasExtraOption(session.record().login.deviceType)) return;
   int posted = -1;
   {
-    std::lock_guard lock(session.dataLock());
+    dvr::MutexLock lock(session.dataLock());
     DvrExtraOptionBlock* option = session.extraOption();
     if (option == nullptr) return;
     if (option->enabled != 0 && block.extraOptionEnabled == 0) {
@@ -85,11 +91,11 @@ void ReportExtraOptionAtReconnection(Session& session, const DvrConnectBlock& bl
       posted = 1;
     }
   }
-  if (posted >= 0) NotifySession(session.number(), ONWATCH_SESSION_EXTRA_OPTION, posted);
+  if (posted >= 0) NotifySession(state, session.number(), ONWATCH_SESSION_EXTRA_OPTION, posted);
 }
 
-void CallRecInitial(Session& session, const DvrConnectBlock& block) {
-  HMODULE recorder = LibraryState::Get().recorderModule.load();
+void CallRecInitial(const LibraryState& state, Session& session, const DvrConnectBlock& block) {
+  HMODULE recorder = state.recorderModule.load();
   if (recorder == nullptr) return;
   auto recInitial = reinterpret_cast<DvrRecInitialFn>(GetProcAddress(recorder, "RecInitial"));
   if (recInitial == nullptr) return;
@@ -100,94 +106,28 @@ void CallRecInitial(Session& session, const DvrConnectBlock& block) {
              RecordingModeForRecorder(session.record().login.recordingMode));
 }
 
-// A new session that failed after the device accepted it.
-int AbandonNewSession(Session& session, const Engine& engine, int result) {
-  engine.Disconnect(session.number());
-  ReleaseSession(session);
-  return result;
-}
-
-// The connection steps common to both logins. newLogin is null for a reconnection.
-int Connect(Session& session, DvrConnectBlock& block, const NewLogin* newLogin) {
-  LibraryState& state = LibraryState::Get();
-  const Engine engine = state.CurrentEngine();
-  const int n = session.number();
-  DvrLiveSession& record = session.record();
-
-  // A failing answer is returned as it is, but never as a positive number,
-  // which would read as a session number.
+// The step both logins share: the device connects and starts streaming. 1
+// then; otherwise the engine's failing answer, never as a positive number
+// (which would read as a session number). A connection the device accepted
+// is closed again when the stream does not start, rather than left streaming
+// for a session the library gives up.
+int ConnectAndStream(const Engine& engine, int n, DvrConnectBlock& block) {
   int answer = engine.Connect(n, block);
-  if (answer != 1) {
-    if (newLogin) ReleaseSession(session);
-    return answer > 0 ? 0 : answer;
-  }
+  if (answer != 1) return answer > 0 ? 0 : answer;
   answer = engine.StartStream(n);
   if (answer != 1) {
-    // The device accepted the connection: close it rather than leave the
-    // engine streaming for a session the library gave up.
     engine.Disconnect(n);
-    if (newLogin) ReleaseSession(session);
     return answer > 0 ? 0 : answer;
   }
+  return 1;
+}
 
-  if (!newLogin) {
-    {
-      std::lock_guard lock(session.dataLock());
-      if (DvrConnectBlock* kept = session.keptConnect()) *kept = block;
-    }
-    if (state.window.load() != nullptr) {
-      NotifySession(n, ONWATCH_SESSION_RELOGGED, reinterpret_cast<LPARAM>(&record));
-      ReportExtraOptionAtReconnection(session, block);
-    }
-  } else {
-    newLogin->parameters->connectOption2 = block.connectOption2;
-    {
-      std::lock_guard lock(session.dataLock());
-      AdoptConnectBlock(record.login, block);
-    }
-    try {
-      if (session.statusOnly()) {
-        std::lock_guard lock(session.dataLock());
-        session.EmplaceDeviceBlock<DvrEventNotice>();
-      } else {
-        KeepDeviceValue(record, block);
-        {
-          std::lock_guard lock(session.dataLock());
-          session.CreateKeptConnect();
-        }
-        if (!QueryLoginSettings(session, engine)) return AbandonNewSession(session, engine, -1);
-        AtomicField(record.displayCallback).store(nullptr);
-        AtomicField(record.secondCallback).store(nullptr);
-        record.motionCopyBuffer = nullptr;
-      }
-    } catch (const std::bad_alloc&) {
-      return AbandonNewSession(session, engine, -1);
-    }
-    {
-      std::lock_guard lock(session.dataLock());
-      if (DvrConnectBlock* kept = session.keptConnect()) *kept = block;
-    }
-    if (newLogin->window != nullptr) state.window.store(newLogin->window);
-    state.messageChannel.store(static_cast<uint8_t>(n));
-    if (!session.statusOnly()) {
-      record.displayMode = 2;
-      if (record.login.audioWanted == 1) {
-        AtomicField(record.hasAudio).store(1);
-        if (newLogin->audioNow != nullptr && *newLogin->audioNow != 0) {
-          state.audioSession.store(n);
-          record.displayMode = 3;
-        }
-      } else {
-        AtomicField(record.hasAudio).store(0);
-      }
-    }
-    AtomicField(record.loggingOut).store(0);
-    record.displayed = 1;
-    CallRecInitial(session, block);
-  }
-
-  if (record.login.deviceType == 31) {
-    std::lock_guard lock(session.dataLock());
+// What every login ends with once the device streams: the quad view of its
+// titles, the login logged, the record marked logged in. Returns the number.
+int CompleteLogin(const LibraryState& state, Session& session) {
+  DvrLiveSession& record = session.record();
+  if (device_types::IsQuadViewDvr(record.login.deviceType)) {
+    dvr::MutexLock lock(session.dataLock());
     if (DvrTitleBlock* titles = session.titleBlock()) titles->view = 1;  // all four cameras
   }
   if (AddRecordFn addRecord = state.addRecord.load()) {
@@ -200,18 +140,92 @@ int Connect(Session& session, DvrConnectBlock& block, const NewLogin* newLogin) 
   AtomicField(record.quickWait).store(0);
   AtomicField(record.slowWait).store(0);
   AtomicField(record.loggedIn).store(1);
-  return n;
+  return session.number();
+}
+
+// A reconnection's own ending: the kept block updated, the host told.
+int FinishRelogin(const LibraryState& state, Session& session, const DvrConnectBlock& block) {
+  KeepConnectBlock(session, block);
+  if (state.window.load() != nullptr) {
+    NotifySession(state, session.number(), ONWATCH_SESSION_RELOGGED, reinterpret_cast<LPARAM>(&session.record()));
+    ReportExtraOptionAtReconnection(state, session, block);
+  }
+  return CompleteLogin(state, session);
+}
+
+// The device blocks and login-time queries of a new session; false when memory
+// for them cannot be had (or a query's block could not be made).
+bool SetUpNewSession(Session& session, const Engine& engine, const DvrConnectBlock& block) {
+  DvrLiveSession& record = session.record();
+  try {
+    if (session.statusOnly()) {
+      dvr::MutexLock lock(session.dataLock());
+      session.EmplaceDeviceBlock<DvrEventNotice>();
+      return true;
+    }
+    KeepDeviceValue(record, block);
+    {
+      dvr::MutexLock lock(session.dataLock());
+      session.CreateKeptConnect();
+    }
+    if (!QueryLoginSettings(session, engine)) return false;
+    AtomicField(record.displayCallback).store(nullptr);
+    AtomicField(record.secondCallback).store(nullptr);
+    record.motionCopyBuffer = nullptr;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// A new login's own ending: the session takes the connection's block, its
+// device blocks and settings, the window, the audio and the recorder's
+// attention. A session that fails here is disconnected and released (-1).
+int FinishNewLogin(LibraryState& state, SessionLockGuard& held, const Engine& engine, const DvrConnectBlock& block,
+                   const NewLogin& newLogin) {
+  Session& session = held.session();
+  const int n = session.number();
+  DvrLiveSession& record = session.record();
+  newLogin.parameters->connectOption2 = block.connectOption2;
+  {
+    dvr::MutexLock lock(session.dataLock());
+    AdoptConnectBlock(record.login, block);
+  }
+  if (!SetUpNewSession(session, engine, block)) {
+    engine.Disconnect(n);
+    ReleaseSession(state, held);
+    return -1;
+  }
+  KeepConnectBlock(session, block);
+  if (newLogin.window != nullptr) state.window.store(newLogin.window);
+  state.messageChannel.store(static_cast<uint8_t>(n));
+  if (!session.statusOnly()) {
+    record.displayMode = 2;
+    if (record.login.audioWanted == 1) {
+      AtomicField(record.hasAudio).store(1);
+      if (newLogin.audioNow != nullptr && *newLogin.audioNow != 0) {
+        state.audioSession.store(n);
+        record.displayMode = 3;
+      }
+    } else {
+      AtomicField(record.hasAudio).store(0);
+    }
+  }
+  AtomicField(record.loggingOut).store(0);
+  record.displayed = 1;
+  CallRecInitial(state, session, block);
+  return CompleteLogin(state, session);
 }
 
 }  // namespace
 
-int LoginNewSession(HWND window, DvrLoginParams& parameters, int* audioNow, unsigned short volume) {
+int LoginNewSession(LibraryState& state, HWND window, DvrLoginParams& parameters, int* audioNow,
+                    unsigned short volume) {
   // Texts that run past their fields are refused rather than cut: a cut
   // address or password would reach another device or fail obscurely.
   if (!IsTerminated(parameters.address) || !IsTerminated(parameters.userName) || !IsTerminated(parameters.password)) {
     return 0;
   }
-  LibraryState& state = LibraryState::Get();
   DvrConnectBlock block = ConnectBlockFrom(parameters);
   block.pixelFormat = 1;
   state.suspended.store(false);
@@ -223,19 +237,23 @@ int LoginNewSession(HWND window, DvrLoginParams& parameters, int* audioNow, unsi
     return -1;
   }
   if (!session) return 0;
-  SessionLockGuard guard(*session);
+  SessionLockGuard held(*session);
   if (auto audio = state.Audio()) audio->SetVolume(uint32_t{volume} * 65537u);
 
-  NewLogin newLogin{window, &parameters, audioNow};
-  int result = Connect(*session, block, &newLogin);
-  if (result <= 0) guard.Dismiss();  // released with the session
-  return result;
+  const Engine engine = state.CurrentEngine();
+  const int streaming = ConnectAndStream(engine, session->number(), block);
+  if (streaming != 1) {
+    ReleaseSession(state, held);
+    return streaming;
+  }
+  return FinishNewLogin(state, held, engine, block, NewLogin{window, &parameters, audioNow});
 }
 
-int Relogin(Session& session) {
+int Relogin(LibraryState& state, SessionLockGuard& held) {
+  Session& session = held.session();
   DvrConnectBlock block{};
   {
-    std::lock_guard lock(session.dataLock());
+    dvr::MutexLock lock(session.dataLock());
     const DvrLoginParams& login = session.record().login;
     block = ConnectBlockFrom(login);
     if (device_types::HasExtraOption(login.deviceType)) {
@@ -244,7 +262,7 @@ int Relogin(Session& session) {
         block.extraOptionSelected = option->selected != 0 ? 1 : 0;
       }
     }
-    if (login.deviceType == 39 || login.deviceType == 40) {
+    if (device_types::IsLargeTitledDvr(login.deviceType)) {
       if (login.viewKind == 0) {
         block.viewValue = login.viewValue;
       } else if (login.viewKind >= 1 && login.viewKind <= 7) {
@@ -253,7 +271,17 @@ int Relogin(Session& session) {
     }
     block.reconnect = 1;
   }
-  return Connect(session, block, nullptr);
+  const int streaming = ConnectAndStream(state.CurrentEngine(), session.number(), block);
+  if (streaming != 1) return streaming;
+  return FinishRelogin(state, session, block);
+}
+
+int LoginAgain(LibraryState& state, int n) {
+  std::shared_ptr<Session> session = state.sessions.Find(n);
+  if (!session) return 0;
+  SessionLockGuard held(*session);
+  if (!held || session->loggingOut()) return 0;
+  return Relogin(state, held);
 }
 
 }  // namespace onwatch

@@ -1,3 +1,4 @@
+// SetLoginParams, GetLoginParams and GetLoginGetParams.
 #include "live/src/session/login_params.h"
 
 #include <cstring>
@@ -6,25 +7,25 @@
 
 namespace onwatch {
 
-DvrLiveSession* SetSessionAddress(int n, const DvrLoginParams* parameters) {
-  std::shared_ptr<Session> session = LibraryState::Get().sessions.Find(n);
+DvrLiveSession* SetSessionAddress(LibraryState& state, int n, const DvrLoginParams* parameters) {
+  std::shared_ptr<Session> session = state.sessions.Find(n);
   if (!session || parameters == nullptr || !IsTerminated(parameters->address)) return nullptr;
-  std::lock_guard lock(session->dataLock());
+  dvr::MutexLock lock(session->dataLock());
   DvrLoginParams& login = session->record().login;
   CopyTextField(login.address, FieldText(parameters->address));
   login.httpPort = parameters->httpPort;
   return &session->record();
 }
 
-DvrLiveSession* SessionRecord(int n) {
-  std::shared_ptr<Session> session = LibraryState::Get().sessions.Find(n);
+DvrLiveSession* SessionRecord(LibraryState& state, int n) {
+  std::shared_ptr<Session> session = state.sessions.Find(n);
   return session ? &session->record() : nullptr;
 }
 
-int CopyKeptConnectBlock(int n, void* destination) {
-  std::shared_ptr<Session> session = LibraryState::Get().sessions.Find(n);
+int CopyKeptConnectBlock(LibraryState& state, int n, void* destination) {
+  std::shared_ptr<Session> session = state.sessions.Find(n);
   if (!session || destination == nullptr) return 0;
-  std::lock_guard lock(session->dataLock());
+  dvr::MutexLock lock(session->dataLock());
   const DvrConnectBlock* kept = session->keptConnect();
   if (kept == nullptr) return 0;
   std::memcpy(destination, kept, sizeof *kept);

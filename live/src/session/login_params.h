@@ -5,8 +5,10 @@
 
 namespace onwatch {
 
-DvrLiveSession* SetSessionAddress(int n, const DvrLoginParams* parameters);
-DvrLiveSession* SessionRecord(int n);
-int CopyKeptConnectBlock(int n, void* destination);
+class LibraryState;
+
+DvrLiveSession* SetSessionAddress(LibraryState& state, int n, const DvrLoginParams* parameters);
+DvrLiveSession* SessionRecord(LibraryState& state, int n);
+int CopyKeptConnectBlock(LibraryState& state, int n, void* destination);
 
 }  // namespace onwatch

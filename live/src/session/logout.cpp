@@ -6,23 +6,27 @@
 
 namespace onwatch {
 
-void ReleaseSession(Session& session) {
-  LibraryState::Get().sessions.Remove(session);
+// The guard is handed in by reference, which the lock analysis cannot follow
+// across the call: the caller's guard holds the lock, and this is where it is
+// handed on to the release for good.
+void ReleaseSession(LibraryState& state, SessionLockGuard& held) NO_THREAD_SAFETY_ANALYSIS {
+  state.sessions.Remove(held.session());
   // The memory goes with the last thread that still uses the session; from
   // now on nobody finds it in the table, and waiters for its lock see it released.
-  session.MarkReleased();
+  held.ReleaseSessionForGood();
 }
 
-void ReleaseUnheldSession(Session& session) {
-  if (session.AcquireSessionLock()) ReleaseSession(session);
+void ReleaseUnheldSession(LibraryState& state, Session& session) {
+  SessionLockGuard held(session);
+  if (held) ReleaseSession(state, held);
 }
 
-int LogoutSession(int n) {
-  LibraryState& state = LibraryState::Get();
+int LogoutSession(LibraryState& state, int n) {
   std::shared_ptr<Session> session = state.sessions.Find(n);
   if (!session) return 0;
   // Waits for a reconnection attempt of this session to end; kept for good.
-  if (!session->AcquireSessionLock()) return 0;
+  SessionLockGuard held(*session);
+  if (!held) return 0;
   DvrLiveSession& record = session->record();
   AtomicField(record.running).store(0);
   AtomicField(record.loggingOut).store(1);
@@ -32,7 +36,7 @@ int LogoutSession(int n) {
   const Engine engine = state.CurrentEngine();
   bool optionEnabled = false;
   {
-    std::lock_guard lock(session->dataLock());
+    dvr::MutexLock lock(session->dataLock());
     const DvrExtraOptionBlock* option = session->extraOption();
     optionEnabled = device_types::HasExtraOption(record.login.deviceType) && option != nullptr && option->enabled != 0;
   }
@@ -43,7 +47,7 @@ int LogoutSession(int n) {
     std::string address = session->Address().address;
     addRecord(kRecordLogout, address.c_str());
   }
-  ReleaseSession(*session);
+  ReleaseSession(state, held);
   return 1;
 }
 

@@ -4,9 +4,10 @@
 
 namespace onwatch {
 
-void StartRunLocked(Session& session, const DvrCallbackPair* display, const DvrCallbackPair* second) {
+void StartRunLocked(LibraryState& state, SessionLockGuard& held, const DvrCallbackPair* display,
+                    const DvrCallbackPair* second) {
+  Session& session = held.session();
   if (session.loggingOut()) return;
-  LibraryState& state = LibraryState::Get();
   DvrLiveSession& record = session.record();
   if (display != nullptr) {
     AtomicField(record.displayUser).store(display->user);
@@ -27,6 +28,15 @@ void StartRunLocked(Session& session, const DvrCallbackPair* display, const DvrC
   AtomicField(record.running).store(1);
 }
 
-void StartRunAfterRelogin(Session& session) { StartRunLocked(session, nullptr, nullptr); }
+void StartRunAfterRelogin(LibraryState& state, SessionLockGuard& held) {
+  StartRunLocked(state, held, nullptr, nullptr);
+}
+
+void StartRun(LibraryState& state, int n, const DvrCallbackPair* display, const DvrCallbackPair* second) {
+  std::shared_ptr<Session> session = state.sessions.Find(n);
+  if (!session) return;
+  SessionLockGuard held(*session);
+  if (held) StartRunLocked(state, held, display, second);
+}
 
 }  // namespace onwatch

@@ -1,3 +1,4 @@
+// The steady clock and the replaceable slot of the library's clock.
 #include "live/src/state/clock.h"
 
 #include <atomic>
@@ -8,9 +9,12 @@ Clock::Duration SteadyClock::Now() const {
   return std::chrono::steady_clock::now().time_since_epoch();
 }
 
-bool SteadyClock::WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Duration timeout,
-                          const std::function<bool()>& done) {
-  return cv.wait_for(lock, timeout, done);
+bool SteadyClock::WaitFor(dvr::Mutex& mutex, dvr::CondVar& cv, Duration timeout, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (!cv.WaitUntil(mutex, deadline)) return done();
+  }
+  return true;
 }
 
 namespace {

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
+
+#include "common/mutex.h"
 
 namespace onwatch {
 
@@ -20,18 +20,18 @@ class Clock {
   // Time since an arbitrary fixed point; never goes backwards.
   virtual Duration Now() const = 0;
 
-  // Waits on cv (lock held by the caller) until done() holds or timeout has
-  // passed on this clock. Returns done().
-  virtual bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Duration timeout,
-                       const std::function<bool()>& done) = 0;
+  // Waits on cv (mutex held by the caller) until done() holds or timeout has
+  // passed on this clock. Returns done(), which runs with the mutex held.
+  virtual bool WaitFor(dvr::Mutex& mutex, dvr::CondVar& cv, Duration timeout, const std::function<bool()>& done)
+      REQUIRES(mutex) = 0;
 };
 
 // std::chrono::steady_clock.
 class SteadyClock final : public Clock {
  public:
   Duration Now() const override;
-  bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Duration timeout,
-               const std::function<bool()>& done) override;
+  bool WaitFor(dvr::Mutex& mutex, dvr::CondVar& cv, Duration timeout, const std::function<bool()>& done)
+      REQUIRES(mutex) override;
 };
 
 // The clock the library uses now.

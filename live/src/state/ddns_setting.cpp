@@ -1,6 +1,5 @@
+// The DDNS server setting and the build's default for it.
 #include "live/src/state/ddns_setting.h"
-
-#include <mutex>
 
 #ifndef ONWATCH_DDNS_SERVER_DEFAULT
 #define ONWATCH_DDNS_SERVER_DEFAULT ""
@@ -8,25 +7,16 @@
 
 namespace onwatch {
 
-namespace {
-std::mutex& SettingLock() {
-  static std::mutex lock;
-  return lock;
-}
-std::string& Setting() {
-  static std::string base = ONWATCH_DDNS_SERVER_DEFAULT;
-  return base;
-}
-}  // namespace
+DdnsSetting::DdnsSetting() : base_(ONWATCH_DDNS_SERVER_DEFAULT) {}
 
-std::string DdnsServerBase() {
-  std::lock_guard lock(SettingLock());
-  return Setting();
+std::string DdnsSetting::Base() const {
+  dvr::MutexLock lock(mutex_);
+  return base_;
 }
 
-void SetDdnsServerBase(const char* baseUrl) {
-  std::lock_guard lock(SettingLock());
-  Setting() = baseUrl != nullptr ? baseUrl : ONWATCH_DDNS_SERVER_DEFAULT;
+void DdnsSetting::Set(const char* baseUrl) {
+  dvr::MutexLock lock(mutex_);
+  base_ = baseUrl != nullptr ? baseUrl : ONWATCH_DDNS_SERVER_DEFAULT;
 }
 
 }  // namespace onwatch

@@ -11,6 +11,9 @@ constexpr bool IsCamera(unsigned type) {
   return (type >= 1 && type <= 6) || (type >= 22 && type <= 25) || type == 32 || type == 35;
 }
 
+// DVRs whose PTZ keys, commands and channels the engine drives itself: 7-9.
+constexpr bool IsEngineDrivenDvr(unsigned type) { return type >= 7 && type <= 9; }
+
 // DVRs: 7-9, 17-21, 26-31, 34, 36, 37, 39, 40.
 constexpr bool IsDvr(unsigned type) {
   return (type >= 7 && type <= 9) || (type >= 17 && type <= 21) || (type >= 26 && type <= 31) || type == 34 ||
@@ -47,6 +50,27 @@ constexpr bool ReportsDvrStatus(unsigned type) {
   return (type >= 17 && type <= 21) || (type >= 26 && type <= 31) || type == 34 || type == 36 || type == 37 ||
          type == 39 || type == 40;
 }
+
+// The titled DVR that shows one of its four cameras or all four at once: 31.
+constexpr bool IsQuadViewDvr(unsigned type) { return type == 31; }
+
+// The titled DVRs of 16 and 8 channels (39, 40): their view is chosen by
+// number at reconnection, and their motion detection has a threshold.
+constexpr bool IsLargeTitledDvr(unsigned type) { return type == 39 || type == 40; }
+
+// How many channel titles a whole-configuration write sends for a titled DVR
+// (0 for any other type).
+constexpr int WholeConfigTitles(unsigned type) { return type == 31 ? 4 : type == 39 ? 16 : type == 40 ? 9 : 0; }
+
+// Cameras with the small motion grid (22, 23, 32): a smaller motion picture
+// and 38 motion areas instead of 50.
+constexpr bool HasSmallMotionGrid(unsigned type) { return type == 22 || type == 23 || type == 32; }
+
+// Cameras that take PTZ commands as serial commands for their controller: 24, 25.
+constexpr bool IsSerialPtzCamera(unsigned type) { return type == 24 || type == 25; }
+
+// Cameras the engine may drive PTZ for, depending on their camera kind: 1-6.
+constexpr bool IsEnginePtzCamera(unsigned type) { return type >= 1 && type <= 6; }
 
 // How many camera titles a titled DVR has.
 constexpr int TitledDvrCameras(unsigned type) { return type == 39 ? 16 : type == 40 ? 8 : 4; }

@@ -1,3 +1,4 @@
+// Calls through the live engine's operation table.
 #include "live/src/state/engine.h"
 
 namespace onwatch {

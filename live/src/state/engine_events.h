@@ -4,6 +4,8 @@
 
 namespace onwatch {
 
+class LibraryState;
+
 inline constexpr long kEngineLost = -1;
 inline constexpr long kEngineLostResetOption = -2;
 inline constexpr long kEngineWarning = -3;
@@ -12,6 +14,6 @@ inline constexpr long kEngineLostOther = -5;
 inline constexpr long kEngineEventNotice = -6;
 
 // Engine thread. text: the address of a NUL-terminated status text, or 0.
-void HandleEngineEvent(long session, long code, long text);
+void HandleEngineEvent(LibraryState& state, long session, long code, long text);
 
 }  // namespace onwatch

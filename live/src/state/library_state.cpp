@@ -1,3 +1,4 @@
+// The library state's one instance, its end at unload, and the record stamps.
 #include "live/src/state/library_state.h"
 
 #include "live/src/state/clock.h"

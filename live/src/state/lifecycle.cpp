@@ -1,6 +1,8 @@
-// Lock order: lifecycleMutex first; with it held, a logout may wait for a
-// session lock that the reconnect worker holds (the worker never takes
-// lifecycleMutex).
+// LiveDllInitial, LiveDllClose and LiveSetCloseAll.
+//
+// Lock order: the lifecycle lock first; with it held, a logout may wait for a
+// session lock that the reconnect worker holds (the worker never takes the
+// lifecycle lock).
 #include "live/src/state/lifecycle.h"
 
 #include "dvr/platform.h"
@@ -16,7 +18,7 @@ Fn Resolve(HMODULE module, const char* name) {
   return reinterpret_cast<Fn>(GetProcAddress(module, name));
 }
 
-void StartWorker(LibraryState& state, const ReconnectHooks& hooks) {
+void StartWorker(LibraryState& state, const ReconnectHooks& hooks) REQUIRES(state.lifecycleLock) {
   if (state.workerRunning.load() && !state.closing.load()) return;
   // A worker told to end by LiveSetCloseAll(nonzero) has been stopped; its
   // exit is at most one engine call away.
@@ -26,9 +28,9 @@ void StartWorker(LibraryState& state, const ReconnectHooks& hooks) {
   state.scanPosition = 0;
   try {
     state.workerRunning.store(true);
-    state.worker = std::thread([hooks] {
-      RunReconnectWorker(hooks);
-      LibraryState::Get().workerRunning.store(false);
+    state.worker = std::thread([&state, hooks] {
+      RunReconnectWorker(state, hooks);
+      state.workerRunning.store(false);
     });
   } catch (const std::system_error&) {
     // Without a worker, losses are still logged and posted but not queued.
@@ -44,9 +46,9 @@ void StartAudio(LibraryState& state) {
 
 }  // namespace
 
-int Initialise(HMODULE database, HMODULE recorder, DvrLiveEngine* engine, const LifecycleHooks& hooks) {
-  LibraryState& state = LibraryState::Get();
-  std::lock_guard lock(state.lifecycleMutex);
+int Initialise(LibraryState& state, HMODULE database, HMODULE recorder, DvrLiveEngine* engine,
+               const LifecycleHooks& hooks) {
+  dvr::MutexLock lock(state.lifecycleLock);
   if (engine != nullptr) state.engine.store(engine);
   if (Engine current = state.CurrentEngine()) {
     state.callbacks = hooks.callbacks;
@@ -65,20 +67,19 @@ int Initialise(HMODULE database, HMODULE recorder, DvrLiveEngine* engine, const 
   return 1;
 }
 
-void Close(const LifecycleHooks& hooks) {
-  LibraryState& state = LibraryState::Get();
-  std::lock_guard lock(state.lifecycleMutex);
+void Close(LibraryState& state, const LifecycleHooks& hooks) {
+  dvr::MutexLock lock(state.lifecycleLock);
   if (!state.initialised.load()) return;
 
   state.closing.store(true);
   state.signals.Stop();
   for (const auto& session : state.sessions.All()) {
-    if (session->loggedIn() || session->lost()) hooks.logout(session->number());
+    if (session->loggedIn() || session->lost()) hooks.logout(state, session->number());
   }
   // Every wait of the worker ends at the stop; at most the engine call it is
   // in (bounded by the engine's own time-outs) delays this join.
   if (state.worker.joinable()) state.worker.join();
-  for (const auto& session : state.sessions.All()) hooks.release(*session);
+  for (const auto& session : state.sessions.All()) hooks.release(state, *session);
 
   if (auto audio = state.Audio()) {
     audio->Close();
@@ -99,9 +100,8 @@ void Close(const LifecycleHooks& hooks) {
   state.initialised.store(false);
 }
 
-void SetCloseAll(int finish) {
-  LibraryState& state = LibraryState::Get();
-  std::lock_guard lock(state.lifecycleMutex);
+void SetCloseAll(LibraryState& state, int finish) {
+  dvr::MutexLock lock(state.lifecycleLock);
   state.suspended.store(true);
   if (finish != 0) {
     state.closing.store(true);

@@ -7,17 +7,20 @@
 
 namespace onwatch {
 
+class LibraryState;
+
 // The operations of the layers above that the lifecycle needs.
 struct LifecycleHooks {
-  DvrLiveCallbacks callbacks;     // handed to the engine
-  ReconnectHooks reconnect;       // for the worker
-  int (*logout)(int session);     // Logout
-  void (*release)(Session& session);  // frees a session that is neither logged in nor lost
+  DvrLiveCallbacks callbacks;                          // handed to the engine
+  ReconnectHooks reconnect;                            // for the worker
+  int (*logout)(LibraryState& state, int session);     // Logout
+  void (*release)(LibraryState& state, Session& session);  // frees a session neither logged in nor lost
 };
 
-int Initialise(HMODULE database, HMODULE recorder, DvrLiveEngine* engine, const LifecycleHooks& hooks);
-void Close(const LifecycleHooks& hooks);
-void SetCloseAll(int finish);
+int Initialise(LibraryState& state, HMODULE database, HMODULE recorder, DvrLiveEngine* engine,
+               const LifecycleHooks& hooks);
+void Close(LibraryState& state, const LifecycleHooks& hooks);
+void SetCloseAll(LibraryState& state, int finish);
 
 inline constexpr auto kParkTimeout = std::chrono::milliseconds(5000);
 

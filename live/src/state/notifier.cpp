@@ -1,3 +1,4 @@
+// Posting to the host's registered window.
 #include "live/src/state/notifier.h"
 
 #include "dvr/platform.h"
@@ -5,14 +6,14 @@
 
 namespace onwatch {
 
-bool Notify(UINT message, WPARAM wParam, LPARAM lParam) {
-  HWND window = LibraryState::Get().window.load();
+bool Notify(const LibraryState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND window = state.window.load();
   if (window == nullptr) return false;
   return PostMessageA(window, message, wParam, lParam) != FALSE;
 }
 
-bool NotifySession(int session, int what, LPARAM lParam) {
-  return Notify(ONWATCH_MSG_SESSION(session), static_cast<WPARAM>(what), lParam);
+bool NotifySession(const LibraryState& state, int session, int what, LPARAM lParam) {
+  return Notify(state, ONWATCH_MSG_SESSION(session), static_cast<WPARAM>(what), lParam);
 }
 
 }  // namespace onwatch

@@ -5,11 +5,13 @@
 
 namespace onwatch {
 
+class LibraryState;
+
 // Posts to the registered window. False (nothing posted) when no window is
 // registered or it no longer exists.
-bool Notify(UINT message, WPARAM wParam, LPARAM lParam);
+bool Notify(const LibraryState& state, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The session messages (ONWATCH_MSG_SESSION(n)).
-bool NotifySession(int session, int what, LPARAM lParam);
+bool NotifySession(const LibraryState& state, int session, int what, LPARAM lParam);
 
 }  // namespace onwatch

@@ -1,3 +1,4 @@
+// The reconnect worker's loop and its visits of pending sessions.
 // Lock order here: session lock, then table lock, then the signals' own mutex.
 #include "live/src/state/reconnect_worker.h"
 
@@ -10,16 +11,21 @@ namespace {
 
 LPARAM RecordAddress(Session& session) { return reinterpret_cast<LPARAM>(&session.record()); }
 
+// Clears the session's pending flag if it still holds its slot.
+void ClearPendingOf(LibraryState& state, const Session& session) EXCLUDES(state.sessions.lock()) {
+  dvr::MutexLock table(state.sessions.lock());
+  if (state.sessions.HoldsLocked(session)) state.sessions.ClearPendingLocked(session.number());
+}
+
 // One visit of a pending session; holds its session lock throughout.
-void VisitSession(Session& session, const ReconnectHooks& hooks) {
-  LibraryState& state = LibraryState::Get();
+void VisitSession(LibraryState& state, Session& session, const ReconnectHooks& hooks) {
   SessionLockGuard guard(session);
   if (!guard) return;  // released while we waited; its pending flag went with it
   const int n = session.number();
 
   // A session that is logging out or no longer lost has nothing to reconnect.
   if (session.loggingOut() || !session.lost()) {
-    state.sessions.WithSessionLocked(session, [&] { state.sessions.ClearPendingLocked(n); });
+    ClearPendingOf(state, session);
     return;
   }
 
@@ -37,14 +43,19 @@ void VisitSession(Session& session, const ReconnectHooks& hooks) {
   }
 
   if (tryNow) {
-    NotifySession(n, ONWATCH_SESSION_RECONNECTING, RecordAddress(session));
+    NotifySession(state, n, ONWATCH_SESSION_RECONNECTING, RecordAddress(session));
     stamp.store(StampNow());
-    if (hooks.relogin(session) > 0) {
-      hooks.startRun(session);
-      state.sessions.WithSessionLocked(session, [&] {
-        state.sessions.ClearPendingLocked(n);
-        if (state.sessions.PendingCountLocked() <= 0) state.signals.ResetReconnect();
-      });
+    if (hooks.relogin(state, guard) > 0) {
+      hooks.startRun(state, guard);
+      {
+        // Reset under the table lock: a loss that queues a session after this
+        // sets the event again after we reset it.
+        dvr::MutexLock table(state.sessions.lock());
+        if (state.sessions.HoldsLocked(session)) {
+          state.sessions.ClearPendingLocked(n);
+          if (state.sessions.PendingCountLocked() <= 0) state.signals.ResetReconnect();
+        }
+      }
       quickWait.store(0);
       slowWait.store(0);
       passes.store(0);
@@ -59,7 +70,7 @@ void VisitSession(Session& session, const ReconnectHooks& hooks) {
     } else {
       quickWait.store(0);
     }
-    NotifySession(n, ONWATCH_SESSION_RECONNECT_WAIT, RecordAddress(session));
+    NotifySession(state, n, ONWATCH_SESSION_RECONNECT_WAIT, RecordAddress(session));
   }
 
   // Every visit without success counts; the third settles into the slow wait.
@@ -67,14 +78,13 @@ void VisitSession(Session& session, const ReconnectHooks& hooks) {
     stamp.store(StampNow());
     slowWait.store(1);
     quickWait.store(0);
-    NotifySession(n, ONWATCH_SESSION_RECONNECT_WAIT, RecordAddress(session));
+    NotifySession(state, n, ONWATCH_SESSION_RECONNECT_WAIT, RecordAddress(session));
   }
 }
 
 }  // namespace
 
-void RunReconnectWorker(ReconnectHooks hooks) {
-  LibraryState& state = LibraryState::Get();
+void RunReconnectWorker(LibraryState& state, ReconnectHooks hooks) {
   WorkerSignals& signals = state.signals;
   signals.WaitReconnect();
   for (;;) {
@@ -89,7 +99,7 @@ void RunReconnectWorker(ReconnectHooks hooks) {
 
     std::optional<int> found;
     {
-      auto lock = state.sessions.Lock();
+      dvr::MutexLock table(state.sessions.lock());
       if (state.sessions.PendingCountLocked() > 0) found = state.sessions.NextPendingLocked(&state.scanPosition);
       // Reset under the table lock: a loss that sets a flag after this sets
       // the event again after we reset it.
@@ -100,7 +110,7 @@ void RunReconnectWorker(ReconnectHooks hooks) {
       continue;
     }
 
-    if (auto session = state.sessions.Find(*found)) VisitSession(*session, hooks);
+    if (auto session = state.sessions.Find(*found)) VisitSession(state, *session, hooks);
 
     state.scanPosition = (state.scanPosition + 1) % SessionTable::kSlots;
     signals.Pause(CurrentClock(), kVisitPause);

@@ -7,10 +7,13 @@
 
 namespace onwatch {
 
-// The session operations the worker uses; both run with the session lock held.
+class LibraryState;
+
+// The session operations of the layer above that the worker uses; it hands
+// each the guard of the session lock it holds.
 struct ReconnectHooks {
-  int (*relogin)(Session& session);  // > 0 when logged in again
-  void (*startRun)(Session& session);
+  int (*relogin)(LibraryState& state, SessionLockGuard& held);  // > 0 when logged in again
+  void (*startRun)(LibraryState& state, SessionLockGuard& held);
 };
 
 // Visit timings; tests run them on their own clock.
@@ -21,6 +24,6 @@ inline constexpr int kFastFailureSeconds = 8;
 inline constexpr int kPassesBeforeSlowWait = 3;
 
 // The thread's whole life; returns when the library closes.
-void RunReconnectWorker(ReconnectHooks hooks);
+void RunReconnectWorker(LibraryState& state, ReconnectHooks hooks);
 
 }  // namespace onwatch

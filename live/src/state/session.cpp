@@ -1,3 +1,4 @@
+// The session record's set-up, its locks, and the fixed-size text fields.
 #include "live/src/state/session.h"
 
 #include <algorithm>
@@ -6,6 +7,29 @@
 
 namespace onwatch {
 
+bool SessionLock::Acquire() {
+  semaphore_.acquire();
+  if (released()) {
+    // Pass the wake-up on to the next waiter.
+    semaphore_.release();
+    return false;
+  }
+  return true;
+}
+
+void SessionLock::Release() { semaphore_.release(); }
+
+void SessionLock::ReleaseForGood() {
+  released_.store(true, std::memory_order_release);
+  semaphore_.release();
+}
+
+void SessionLockGuard::ReleaseSessionForGood() {
+  if (!held_) return;
+  held_ = false;
+  session_.sessionLock().ReleaseForGood();
+}
+
 Session::Session(uint8_t number, bool statusOnly) : number_(number), statusOnly_(statusOnly) {
   record_.displayed = 1;
   std::snprintf(record_.name, sizeof record_.name, "Live%d", number);
@@ -13,25 +37,8 @@ Session::Session(uint8_t number, bool statusOnly) : number_(number), statusOnly_
   record_.sessionLock = &sessionLock_;
 }
 
-bool Session::AcquireSessionLock() {
-  sessionLock_.acquire();
-  if (released()) {
-    // Pass the wake-up on to the next waiter.
-    sessionLock_.release();
-    return false;
-  }
-  return true;
-}
-
-void Session::ReleaseSessionLock() { sessionLock_.release(); }
-
-void Session::MarkReleased() {
-  released_.store(true, std::memory_order_release);
-  sessionLock_.release();
-}
-
 SessionAddress Session::Address() const {
-  std::lock_guard lock(dataLock_);
+  dvr::MutexLock lock(dataLock_);
   const DvrLoginParams& login = record_.login;
   return SessionAddress{std::string(FieldText(login.address)), login.httpPort, std::string(FieldText(login.userName)),
                         std::string(FieldText(login.password)), login.deviceType};

@@ -8,11 +8,12 @@
 // memory goes when the last user lets go, so no thread can touch freed memory
 // whatever the interleaving.
 //
-// Locks, in the order they may be taken: the session lock (held by the
-// reconnect worker for a whole visit and by a logout for good), then the table
-// lock (SessionTable), then the data lock (a leaf: nothing else is taken while
-// it is held). The frame lock is taken only by the picture path, before the
-// data lock.
+// Locks of a session, in the order they may be taken (the library's whole
+// order is in library_state.h): the session lock (held by a login, by the
+// reconnect worker for a whole visit, and by a logout for good), then the
+// table lock (SessionTable), then the data lock (a leaf: nothing else is taken
+// while it is held). The frame lock is taken only by the picture path and the
+// exports that must not overlap a picture, before the data lock.
 //
 // Members by protection:
 //   immutable after construction: number_, statusOnly_;
@@ -20,20 +21,23 @@
 //     stamp of the record (AtomicField);
 //   data lock: the login block's texts and options, the kept connect block and
 //     the device block;
-//   session lock: everything a login or reconnection writes besides those;
+//   session lock: everything a login or reconnection writes besides those
+//     (functions that need it take a SessionLockGuard or REQUIRE it);
 //   frame lock: the converted frame buffer and the motion copy settings.
+// The record is the host's C struct, so its fields cannot carry annotations;
+// the members beside it do, and the accessors require their lock.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <semaphore>
 #include <string>
 #include <variant>
 
+#include "common/mutex.h"
 #include "dvr/onwatch.h"
-#include "live/src/frames/converted_frame_buffer.h"
+#include "live/src/state/converted_frame_buffer.h"
 
 namespace onwatch {
 
@@ -54,6 +58,26 @@ struct SessionAddress {
   unsigned deviceType = 0;
 };
 
+// The session lock (the record's session lock handle). A binary semaphore
+// rather than a mutex: the session's release keeps it for good, and every
+// thread still waiting for it must then be let through to find the session
+// released.
+class CAPABILITY("session lock") SessionLock {
+ public:
+  // Takes the lock; false (nothing held) when the session was released while
+  // waiting.
+  bool Acquire() TRY_ACQUIRE(true);
+  void Release() RELEASE();
+  // Gives the lock up for good: the session is released, and every waiter,
+  // now and later, gets false from Acquire.
+  void ReleaseForGood() RELEASE();
+  bool released() const { return released_.load(std::memory_order_acquire); }
+
+ private:
+  std::binary_semaphore semaphore_{1};
+  std::atomic<bool> released_{false};
+};
+
 class alignas(64) Session {
  public:
   // A zeroed record for slot number, set up as a new record is: displayed,
@@ -67,41 +91,34 @@ class alignas(64) Session {
   DvrLiveSession& record() { return record_; }
   const DvrLiveSession& record() const { return record_; }
 
-  // The session lock. Acquire() returns false (and holds nothing) when the
-  // session was released while waiting.
-  bool AcquireSessionLock();
-  void ReleaseSessionLock();
+  SessionLock& sessionLock() RETURN_CAPABILITY(sessionLock_) { return sessionLock_; }
+  bool released() const { return sessionLock_.released(); }
   // The frame lock (the record's frame semaphore): held for the whole handling
   // of a picture and by the exports that must not overlap one. A mutex, since
   // it is always given back by the thread that took it, and handing back a
   // semaphore nobody waits for still costs a system call on every picture.
-  std::mutex& frameLock() { return frameLock_; }
+  dvr::Mutex& frameLock() RETURN_CAPABILITY(frameLock_) { return frameLock_; }
+  dvr::Mutex& dataLock() const RETURN_CAPABILITY(dataLock_) { return dataLock_; }
 
-  // Marks the session released and wakes every thread waiting for its lock.
-  // Called once, by the thread that holds the session lock for good.
-  void MarkReleased();
-  bool released() const { return released_.load(std::memory_order_acquire); }
+  SessionAddress Address() const EXCLUDES(dataLock_);
 
-  std::mutex& dataLock() const { return dataLock_; }
-  SessionAddress Address() const;
+  // The kept connect block (none for a status-only session).
+  DvrConnectBlock* keptConnect() REQUIRES(dataLock_) { return keptConnect_.get(); }
+  void CreateKeptConnect() REQUIRES(dataLock_);
 
-  // The kept connect block (none for a status-only session). Data lock.
-  DvrConnectBlock* keptConnect() { return keptConnect_.get(); }
-  void CreateKeptConnect();
-
-  // Device block. Data lock.
-  DvrEventNotice* eventNotice() { return std::get_if<DvrEventNotice>(&deviceBlock_); }
-  DvrExtraOptionBlock* extraOption() { return std::get_if<DvrExtraOptionBlock>(&deviceBlock_); }
-  DvrTitleBlock* titleBlock() { return std::get_if<DvrTitleBlock>(&deviceBlock_); }
+  // Device block.
+  DvrEventNotice* eventNotice() REQUIRES(dataLock_) { return std::get_if<DvrEventNotice>(&deviceBlock_); }
+  DvrExtraOptionBlock* extraOption() REQUIRES(dataLock_) { return std::get_if<DvrExtraOptionBlock>(&deviceBlock_); }
+  DvrTitleBlock* titleBlock() REQUIRES(dataLock_) { return std::get_if<DvrTitleBlock>(&deviceBlock_); }
   template <typename Block>
-  Block& EmplaceDeviceBlock() {
+  Block& EmplaceDeviceBlock() REQUIRES(dataLock_) {
     Block& block = deviceBlock_.emplace<Block>();
     record_.deviceBlock = &block;
     return block;
   }
 
-  // The converted frame buffer (record().convertedFrame points into it). Frame lock.
-  ConvertedFrameBuffer& convertedFrame() { return convertedFrame_; }
+  // The converted frame buffer (record().convertedFrame points into it).
+  ConvertedFrameBuffer& convertedFrame() REQUIRES(frameLock_) { return convertedFrame_; }
 
   bool loggedIn() const { return Flag(record_.loggedIn); }
   bool lost() const { return Flag(record_.lost); }
@@ -116,28 +133,33 @@ class alignas(64) Session {
   const uint8_t number_;
   const bool statusOnly_;
   DvrLiveSession record_{};
-  std::binary_semaphore sessionLock_{1};
-  std::mutex frameLock_;
-  std::atomic<bool> released_{false};
-  mutable std::mutex dataLock_;
-  std::unique_ptr<DvrConnectBlock> keptConnect_;
-  DeviceBlock deviceBlock_;
-  ConvertedFrameBuffer convertedFrame_;
+  SessionLock sessionLock_ ACQUIRED_BEFORE(dataLock_);
+  dvr::Mutex frameLock_ ACQUIRED_BEFORE(dataLock_);
+  mutable dvr::Mutex dataLock_;
+  std::unique_ptr<DvrConnectBlock> keptConnect_ GUARDED_BY(dataLock_);
+  DeviceBlock deviceBlock_ GUARDED_BY(dataLock_);
+  ConvertedFrameBuffer convertedFrame_ GUARDED_BY(frameLock_);
 };
 
-// Holds a session's lock for a scope; empty when the session was released
-// while waiting for it.
-class SessionLockGuard {
+// Holds a session's lock for a scope, and is how the lock is handed on: to
+// the functions that need it held (they take the guard) and to the session's
+// release, which keeps it for good. Empty when the session was released while
+// waiting for it; the holder then returns at once, touching nothing.
+class SCOPED_CAPABILITY SessionLockGuard {
  public:
-  explicit SessionLockGuard(Session& session) : session_(session), held_(session.AcquireSessionLock()) {}
-  ~SessionLockGuard() {
-    if (held_) session_.ReleaseSessionLock();
+  explicit SessionLockGuard(Session& session) ACQUIRE(session.sessionLock())
+      : session_(session), held_(session.sessionLock().Acquire()) {}
+  ~SessionLockGuard() RELEASE() {
+    if (held_) session_.sessionLock().Release();
   }
   SessionLockGuard(const SessionLockGuard&) = delete;
   SessionLockGuard& operator=(const SessionLockGuard&) = delete;
+
   explicit operator bool() const { return held_; }
-  // The lock was handed on (to the session's release, which keeps it for good).
-  void Dismiss() { held_ = false; }
+  Session& session() const { return session_; }
+  // The session's release: the lock is kept for good and every waiter is let
+  // through to find the session released. The guard is empty afterwards.
+  void ReleaseSessionForGood() RELEASE();
 
  private:
   Session& session_;

@@ -1,14 +1,15 @@
+// The session slots and the pending-reconnection flags.
 #include "live/src/state/session_table.h"
 
 namespace onwatch {
 
 std::shared_ptr<Session> SessionTable::Load(int i) const {
-  std::lock_guard lock(slots_[i].lock);
+  dvr::MutexLock lock(slots_[i].lock);
   return slots_[i].session;
 }
 
 void SessionTable::StoreLocked(int i, std::shared_ptr<Session> session) {
-  std::lock_guard lock(slots_[i].lock);
+  dvr::MutexLock lock(slots_[i].lock);
   slots_[i].session = std::move(session);
 }
 
@@ -18,7 +19,7 @@ std::shared_ptr<Session> SessionTable::Find(int number) const {
 }
 
 std::vector<std::shared_ptr<Session>> SessionTable::All() const {
-  std::lock_guard lock(mutex_);
+  dvr::MutexLock lock(mutex_);
   std::vector<std::shared_ptr<Session>> all;
   for (int i = 0; i < kSlots; ++i) {
     if (std::shared_ptr<Session> session = Load(i)) all.push_back(std::move(session));
@@ -27,7 +28,7 @@ std::vector<std::shared_ptr<Session>> SessionTable::All() const {
 }
 
 std::shared_ptr<Session> SessionTable::Claim(bool statusOnly) {
-  std::lock_guard lock(mutex_);
+  dvr::MutexLock lock(mutex_);
   for (int i = 0; i < kSlots; ++i) {
     if (!Occupant(i)) {
       auto session = std::make_shared<Session>(static_cast<uint8_t>(i + 1), statusOnly);
@@ -39,12 +40,13 @@ std::shared_ptr<Session> SessionTable::Claim(bool statusOnly) {
 }
 
 void SessionTable::Remove(const Session& session) {
-  std::lock_guard lock(mutex_);
-  int i = session.number() - 1;
-  if (Occupant(i) != &session) return;
+  dvr::MutexLock lock(mutex_);
+  if (!HoldsLocked(session)) return;
   ClearPendingLocked(session.number());
-  StoreLocked(i, nullptr);
+  StoreLocked(session.number() - 1, nullptr);
 }
+
+bool SessionTable::HoldsLocked(const Session& session) const { return Occupant(session.number() - 1) == &session; }
 
 void SessionTable::SetPendingLocked(int number) {
   if (!pending_[number - 1]) {
@@ -61,24 +63,24 @@ void SessionTable::ClearPendingLocked(int number) {
 }
 
 void SessionTable::ClearPending(int number) {
-  std::lock_guard lock(mutex_);
+  dvr::MutexLock lock(mutex_);
   ClearPendingLocked(number);
 }
 
 void SessionTable::ClearAllPending() {
-  std::lock_guard lock(mutex_);
+  dvr::MutexLock lock(mutex_);
   pending_.fill(false);
   pendingCount_ = 0;
 }
 
 int SessionTable::PendingCount() const {
-  std::lock_guard lock(mutex_);
+  dvr::MutexLock lock(mutex_);
   return pendingCount_;
 }
 
 bool SessionTable::IsPending(int number) const {
   if (number < 1 || number > kSlots) return false;
-  std::lock_guard lock(mutex_);
+  dvr::MutexLock lock(mutex_);
   return pending_[number - 1];
 }
 

@@ -15,10 +15,10 @@
 
 #include <array>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "common/mutex.h"
 #include "live/src/state/session.h"
 
 namespace onwatch {
@@ -27,59 +27,50 @@ class SessionTable {
  public:
   static constexpr int kSlots = ONWATCH_MAX_SESSIONS;
 
+  // The table lock, for the callers of the ...Locked functions.
+  dvr::Mutex& lock() const RETURN_CAPABILITY(mutex_) { return mutex_; }
+
   // The session of number 1..16, or nullptr.
   std::shared_ptr<Session> Find(int number) const;
   // Every session, in slot order.
-  std::vector<std::shared_ptr<Session>> All() const;
+  std::vector<std::shared_ptr<Session>> All() const EXCLUDES(mutex_);
 
   // Puts a new session into the lowest free slot. nullptr when all are taken.
-  std::shared_ptr<Session> Claim(bool statusOnly);
+  std::shared_ptr<Session> Claim(bool statusOnly) EXCLUDES(mutex_);
   // Removes session from its slot (if it is still there) and forgets its
   // pending reconnection.
-  void Remove(const Session& session);
+  void Remove(const Session& session) EXCLUDES(mutex_);
 
-  // Runs f() under the table lock if session still holds its slot; returns
-  // whether it did.
-  template <typename F>
-  bool WithSessionLocked(const Session& session, F&& f) {
-    std::lock_guard lock(mutex_);
-    if (Occupant(session.number() - 1) != &session) return false;
-    f();
-    return true;
-  }
-
-  // Table lock held by the caller (WithSessionLocked, or Lock()).
-  void SetPendingLocked(int number);
-  void ClearPendingLocked(int number);
-  int PendingCountLocked() const { return pendingCount_; }
-
-  std::unique_lock<std::mutex> Lock() const { return std::unique_lock(mutex_); }
-  void ClearPending(int number);
-  void ClearAllPending();
-  int PendingCount() const;
-  bool IsPending(int number) const;
-
+  // True while session still holds its slot.
+  bool HoldsLocked(const Session& session) const REQUIRES(mutex_);
+  void SetPendingLocked(int number) REQUIRES(mutex_);
+  void ClearPendingLocked(int number) REQUIRES(mutex_);
+  int PendingCountLocked() const REQUIRES(mutex_) { return pendingCount_; }
   // Searches the pending flags in a ring from *scanPosition (0..15), at most 16
   // slots; *scanPosition becomes the slot reached. Returns the session number
-  // found, or nothing. Table lock held by the caller.
-  std::optional<int> NextPendingLocked(int* scanPosition) const;
+  // found, or nothing.
+  std::optional<int> NextPendingLocked(int* scanPosition) const REQUIRES(mutex_);
+
+  void ClearPending(int number) EXCLUDES(mutex_);
+  void ClearAllPending() EXCLUDES(mutex_);
+  int PendingCount() const EXCLUDES(mutex_);
+  bool IsPending(int number) const EXCLUDES(mutex_);
 
  private:
   struct alignas(64) Slot {
-    mutable std::mutex lock;
-    std::shared_ptr<Session> session;  // guarded by lock; changed under mutex_ too
+    mutable dvr::Mutex lock;
+    std::shared_ptr<Session> session GUARDED_BY(lock);  // changed under the table lock too
   };
 
   // The session in slot i, read under the slot's lock.
   std::shared_ptr<Session> Load(int i) const;
   Session* Occupant(int i) const { return Load(i).get(); }
-  // Table lock held by the caller.
-  void StoreLocked(int i, std::shared_ptr<Session> session);
+  void StoreLocked(int i, std::shared_ptr<Session> session) REQUIRES(mutex_);
 
-  mutable std::mutex mutex_;
+  mutable dvr::Mutex mutex_;
   std::array<Slot, kSlots> slots_;
-  std::array<bool, kSlots> pending_{};
-  int pendingCount_ = 0;
+  std::array<bool, kSlots> pending_ GUARDED_BY(mutex_){};
+  int pendingCount_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace onwatch

@@ -7,15 +7,16 @@
 // never has to wait for more than the engine call the worker may be in.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
-
+#include "common/mutex.h"
 #include "live/src/state/clock.h"
 
 namespace onwatch {
 
 class WorkerSignals {
  public:
+  // A leaf: held only inside these calls (and taken after the table lock).
+  dvr::Mutex& lock() const RETURN_CAPABILITY(mutex_) { return mutex_; }
+
   void SetReconnect();
   void ResetReconnect();
   // Waits without limit until the reconnect event is set or Stop() was called.
@@ -40,12 +41,12 @@ class WorkerSignals {
   void Restart();
 
  private:
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  bool reconnect_ = false;
-  bool parked_ = false;
-  bool interrupt_ = false;
-  bool stop_ = false;
+  mutable dvr::Mutex mutex_;
+  dvr::CondVar changed_;
+  bool reconnect_ GUARDED_BY(mutex_) = false;
+  bool parked_ GUARDED_BY(mutex_) = false;
+  bool interrupt_ GUARDED_BY(mutex_) = false;
+  bool stop_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace onwatch

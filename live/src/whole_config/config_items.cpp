@@ -1,3 +1,4 @@
+// The items of the whole-configuration write and their request texts.
 #include "live/src/whole_config/config_items.h"
 
 #include <utility>

@@ -1,8 +1,9 @@
+// The DDNS registration request ahead of a whole-configuration write.
 #include "live/src/whole_config/ddns_registration.h"
 
 #include "live/src/cgi/base64.h"
 #include "live/src/cgi/cgi_request.h"
-#include "live/src/state/ddns_setting.h"
+#include "live/src/state/library_state.h"
 #include "live/src/whole_config/config_items.h"
 #include "live/src/writer/query_format.h"
 
@@ -34,7 +35,7 @@ DdnsRegistration RegisterWithDdns(const DeviceWriter& writer, const DvrConfigAll
   const std::string accountText =
       Credentials(FieldText(network.dnsUpdateUsername), FieldText(network.dnsUpdatePassword));
   const std::optional<std::string> account = Base64Encode(accountText);
-  const std::string server = DdnsServerBase();
+  const std::string server = writer.state().ddns.Base();
   if (!account || server.empty()) return DdnsRegistration::kFailed;
 
   std::string url = server;

@@ -1,3 +1,4 @@
+// Building the request of a whole-configuration write from its record.
 #include "live/src/whole_config/whole_config_query.h"
 
 #include <cstring>

@@ -1,9 +1,11 @@
+// The whole-configuration write and the session updates that follow it.
 // Lock order: a session's data lock is taken alone, one session at a time;
 // the recorder module is called with no lock held.
 #include "live/src/whole_config/whole_config_write.h"
 
 #include <vector>
 
+#include "common/ascii.h"
 #include "common/date_time.h"
 #include "dvr/platform.h"
 #include "dvr/recorder_module.h"
@@ -22,13 +24,13 @@ namespace {
 // session whose address matches (ignoring case) with the same port.
 std::vector<std::shared_ptr<Session>> SessionsOfDevice(const DeviceWriter& writer) {
   std::vector<std::shared_ptr<Session>> sessions;
-  for (std::shared_ptr<Session>& other : LibraryState::Get().sessions.All()) {
+  for (std::shared_ptr<Session>& other : writer.state().sessions.All()) {
     if (&*other == &writer.session()) {
       sessions.insert(sessions.begin(), other);
       continue;
     }
     const SessionAddress address = other->Address();
-    if (EqualsNoCase(address.address, writer.address().address) && address.port == writer.address().port) {
+    if (dvr::EqualsIgnoringCase(address.address, writer.address().address) && address.port == writer.address().port) {
       sessions.push_back(other);
     }
   }
@@ -39,13 +41,13 @@ void UpdateDeviceTitle(const DeviceWriter& writer, const DvrConfigAllRecord& rec
   const std::string_view title = FieldText(record.general.deviceTitle);
   const std::vector<std::shared_ptr<Session>> sessions = SessionsOfDevice(writer);
   for (const std::shared_ptr<Session>& session : sessions) {
-    std::lock_guard lock(session->dataLock());
+    dvr::MutexLock lock(session->dataLock());
     char* cameraTitle = session->record().login.cameraTitle;
     CopyTextField(session->record().login.cameraTitle, title);
     dvr::TrimSpaces(cameraTitle);
   }
 
-  HMODULE recorder = LibraryState::Get().recorderModule.load();
+  HMODULE recorder = writer.state().recorderModule.load();
   if (recorder == nullptr) return;
   auto updateTitle = reinterpret_cast<DvrUpdateTitleFn>(GetProcAddress(recorder, "UpdateTitle"));
   if (updateTitle == nullptr) return;
@@ -61,16 +63,16 @@ void UpdateTitleBlock(const DeviceWriter& writer, const DvrConfigAllRecord& reco
   const DvrConnectBlock* connect = writer.connect();
   if (connect == nullptr) return;
   const unsigned type = connect->deviceType;
-  const int titles = type == 31 ? 4 : type == 39 ? 16 : type == 40 ? 9 : 0;
-  writer.WithData([&](Session& session) {
-    DvrTitleBlock* block = session.titleBlock();
-    if (block == nullptr || titles == 0) return;
-    if (query.channelTitleSent) {
-      for (int c = 0; c < titles; ++c) CopyTextField(block->titles[c], FieldText(record.dvr.channels[c].title));
-    }
-    if (query.dateFormatSelected) block->dateFormat = record.dvr.misc.dateFormat;
-    if (query.displayTitleSent) block->titleDisplay = record.dvr.display.title;
-  });
+  const int titles = device_types::WholeConfigTitles(type);
+  Session& session = writer.session();
+  dvr::MutexLock lock(session.dataLock());
+  DvrTitleBlock* block = session.titleBlock();
+  if (block == nullptr || titles == 0) return;
+  if (query.channelTitleSent) {
+    for (int c = 0; c < titles; ++c) CopyTextField(block->titles[c], FieldText(record.dvr.channels[c].title));
+  }
+  if (query.dateFormatSelected) block->dateFormat = record.dvr.misc.dateFormat;
+  if (query.displayTitleSent) block->titleDisplay = record.dvr.display.title;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// How many channels a write covers for a device type.
 #include "live/src/writer/channel_count.h"
 
 #include "live/src/state/device_types.h"

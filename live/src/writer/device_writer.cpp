@@ -1,14 +1,16 @@
+// The session side of a device write and its one CGI request.
 #include "live/src/writer/device_writer.h"
 
+#include "live/src/cgi/answer_framing.h"
 #include "live/src/cgi/cgi_request.h"
-#include "live/src/cgi/cgi_response_parser.h"
+#include "live/src/state/library_state.h"
 
 namespace onwatch {
 
-DeviceWriter::DeviceWriter(std::shared_ptr<Session> session, Engine engine)
-    : session_(std::move(session)), engine_(engine), address_(session_->Address()) {
+DeviceWriter::DeviceWriter(LibraryState& state, std::shared_ptr<Session> session)
+    : state_(state), session_(std::move(session)), engine_(state.CurrentEngine()), address_(session_->Address()) {
   {
-    std::lock_guard lock(session_->dataLock());
+    dvr::MutexLock lock(session_->dataLock());
     if (const DvrConnectBlock* kept = session_->keptConnect()) connect_ = *kept;
   }
   baseUrl_ = DeviceBaseUrl(address_.address, address_.port);
@@ -29,8 +31,7 @@ WriteOutcome DeviceWriter::SendUrl(const std::string& url) const {
   // written value may itself hold a parameter name such as "category", which
   // would otherwise send the answer to a record parser and refuse a write the
   // device accepted.
-  return CgiResponseParser::ParseStatusLine(exchange.body(), {}) >= 1 ? WriteOutcome::kAccepted
-                                                                      : WriteOutcome::kRefused;
+  return ParseStatusLine(exchange.body(), {}) >= 1 ? WriteOutcome::kAccepted : WriteOutcome::kRefused;
 }
 
 }  // namespace onwatch

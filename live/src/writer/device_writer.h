@@ -4,13 +4,12 @@
 // credentials, one CGI request with a 1024-byte answer, the answer's framing).
 //
 // What a write reads of the session besides that, and the session updates
-// after a successful write, go through WithData(), which holds the session's
-// data lock (the lock that guards the login block, the kept connect block
-// and the device block).
+// after a successful write, are made under the session's data lock (the lock
+// that guards the login block, the kept connect block and the device block).
+// The writer also carries the library state down to the writes that need it.
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +18,8 @@
 #include "live/src/state/session.h"
 
 namespace onwatch {
+
+class LibraryState;
 
 enum class WriteOutcome {
   kNotAnswered,  // the engine's CGI request did not answer 1
@@ -30,8 +31,10 @@ class DeviceWriter {
  public:
   static constexpr size_t kAnswerCapacity = 1024;
 
-  DeviceWriter(std::shared_ptr<Session> session, Engine engine);
+  // A write to session through the library's current engine.
+  DeviceWriter(LibraryState& state, std::shared_ptr<Session> session);
 
+  LibraryState& state() const { return state_; }
   Session& session() const { return *session_; }
   int number() const { return session_->number(); }
   const Engine& engine() const { return engine_; }
@@ -50,14 +53,8 @@ class DeviceWriter {
   WriteOutcome SendUrl(const std::string& url) const;
   bool Write(std::string_view path) const { return SendPath(path) == WriteOutcome::kAccepted; }
 
-  // Runs f(session) under the session's data lock.
-  template <typename F>
-  auto WithData(F&& f) const {
-    std::lock_guard lock(session_->dataLock());
-    return f(*session_);
-  }
-
  private:
+  LibraryState& state_;
   std::shared_ptr<Session> session_;
   Engine engine_;
   SessionAddress address_;

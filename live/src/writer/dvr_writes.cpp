@@ -1,3 +1,4 @@
+// The writes of a channel's motion detection and of the device attached to a DVR channel.
 #include "live/src/writer/dvr_writes.h"
 
 #include <span>
@@ -27,10 +28,9 @@ int WriteDvrDetection(DeviceWriter& writer, const DvrDvrConfig& config) {
   if (selection & 0x2) AppendFormat(path, "&DVR.Detection.CH%d.LS=%d", c, d.ls);
   if (selection & 0x4) AppendFormat(path, "&DVR.Detection.CH%d.SS=%d", c, d.ss);
   if (selection & 0x8) {
-    // Types 39 and 40 call the threshold by its name.
-    const unsigned type = writer.deviceType();
-    AppendFormat(path, type == 39 || type == 40 ? "&DVR.Detection.CH%d.Threshold=%d" : "&DVR.Detection.CH%d.TS=%d", c,
-                 d.ts);
+    // The large titled DVRs call the threshold by its name.
+    const bool named = device_types::IsLargeTitledDvr(writer.deviceType());
+    AppendFormat(path, named ? "&DVR.Detection.CH%d.Threshold=%d" : "&DVR.Detection.CH%d.TS=%d", c, d.ts);
   }
   if (selection & 0x10) AppendFormat(path, "&DVR.Detection.CH%d.RE=%d", c, d.re);
   if (selection & 0x20) {
@@ -49,7 +49,7 @@ int WriteCameraDetection(DeviceWriter& writer, const DvrCameraConfig& camera) {
   if (selection & 0x1) {
     // Cameras of types 22, 23 and 32 have a smaller mask grid.
     const unsigned type = writer.deviceType();
-    const size_t count = type == 22 || type == 23 || type == 32 ? 38 : 50;
+    const size_t count = device_types::HasSmallMotionGrid(type) ? 38 : 50;
     AppendMask(path, "&Camera.Detection.MaskArea=", std::span(camera.detectionMaskArea).first(count));
   }
   if (selection & 0x2) AppendFormat(path, "&Camera.Detection.Sensitivity=%d", camera.detectionSensitivity);
@@ -94,7 +94,9 @@ int WriteAttachedDevice(DeviceWriter& writer, const DvrDvrConfig& config) {
   // The session's table of channel c follows: its camera kind (which picks the
   // serial command templates), its PTZ address and its baud rate code. Values
   // the device was not sent leave the table as it was.
-  writer.WithData([&](Session& session) {
+  {
+    Session& session = writer.session();
+    dvr::MutexLock lock(session.dataLock());
     if (DvrConnectBlock* kept = session.keptConnect()) {
       DvrConnectChannel& channel = kept->channels[c];
       if (selection & 0x5) {
@@ -107,7 +109,7 @@ int WriteAttachedDevice(DeviceWriter& writer, const DvrDvrConfig& config) {
       if ((selection & 0x2) && device.id >= 0 && device.id <= 255) channel.ptzAddress = static_cast<uint8_t>(device.id);
     }
     if ((selection & 0x8) && rateKnown) AtomicField(session.record().ptzBaudRates[c - 1]).store(device.rate);
-  });
+  }
   return 1;
 }
 

@@ -1,3 +1,4 @@
+// Formatting the values of write requests.
 #include "live/src/writer/query_format.h"
 
 #include <stdexcept>

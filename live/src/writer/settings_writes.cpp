@@ -1,5 +1,7 @@
+// The writes of device settings, users and state.
 #include "live/src/writer/settings_writes.h"
 
+#include "common/ascii.h"
 #include "live/src/cgi/cgi_request.h"
 #include "live/src/config/named_values.h"
 #include "live/src/state/device_types.h"
@@ -91,13 +93,12 @@ int UpdateUser(DeviceWriter& writer, const DvrUserWrite& user) {
   // The session's own user: later requests of the session must use the new
   // password. User names are compared without regard to case, as the device
   // does; passwords exactly, so that a change of letter case is kept too.
-  writer.WithData([&](Session& session) {
-    DvrLoginParams& login = session.record().login;
-    if (!EqualsNoCase(FieldText(user.userName), FieldText(login.userName))) return;
-    if (FieldText(user.password) != FieldText(login.password)) {
-      CopyTextField(login.password, FieldText(user.password));
-    }
-  });
+  dvr::MutexLock lock(writer.session().dataLock());
+  DvrLoginParams& login = writer.session().record().login;
+  if (dvr::EqualsIgnoringCase(FieldText(user.userName), FieldText(login.userName)) &&
+      FieldText(user.password) != FieldText(login.password)) {
+    CopyTextField(login.password, FieldText(user.password));
+  }
   return 1;
 }
 
@@ -147,18 +148,18 @@ int WriteRawPath(DeviceWriter& writer, const char* path) {
 int WriteDeviceProperty(DeviceWriter& writer, DvrDevicePropertyWrite& bytes) {
   if (writer.engine().DeviceProperty(writer.number(), bytes) != 1) return 0;
   constexpr uint8_t kKeep = 255;
-  writer.WithData([&](Session& session) {
-    DvrLoginParams& login = session.record().login;
-    DvrConnectBlock* kept = session.keptConnect();
-    if (bytes.propertyByte1 != kKeep) {
-      login.devicePropertyByte1 = bytes.propertyByte1;
-      if (kept) kept->devicePropertyByte1 = bytes.propertyByte1;
-    }
-    if (bytes.propertyByte2 != kKeep) {
-      login.devicePropertyByte2 = bytes.propertyByte2;
-      if (kept) kept->devicePropertyByte2 = bytes.propertyByte2;
-    }
-  });
+  Session& session = writer.session();
+  dvr::MutexLock lock(session.dataLock());
+  DvrLoginParams& login = session.record().login;
+  DvrConnectBlock* kept = session.keptConnect();
+  if (bytes.propertyByte1 != kKeep) {
+    login.devicePropertyByte1 = bytes.propertyByte1;
+    if (kept) kept->devicePropertyByte1 = bytes.propertyByte1;
+  }
+  if (bytes.propertyByte2 != kKeep) {
+    login.devicePropertyByte2 = bytes.propertyByte2;
+    if (kept) kept->devicePropertyByte2 = bytes.propertyByte2;
+  }
   return 1;
 }
 

@@ -11,7 +11,7 @@
 #include "live/src/datetime/date_time_value.h"
 #include "live/src/datetime/format_date_time.h"
 
-namespace onwatch {
+namespace onwatch::testing {
 namespace {
 
 struct OracleRow {
@@ -264,4 +264,4 @@ TEST(FormatDateTimeTest, TextThatWouldOverflowNeverPassesTheBuffer) {
 }
 
 }  // namespace
-}  // namespace onwatch
+}  // namespace onwatch::testing

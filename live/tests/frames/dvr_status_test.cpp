@@ -16,7 +16,7 @@ class DvrStatusTest : public PictureTest {
     image.dvrStatus = status;
     EXPECT_TRUE(Show(n, image));
     std::vector<WPARAM> posted;
-    for (const MSG& msg : window.Take()) {
+    for (const Posted& msg : window.Take()) {
       if (msg.message != ONWATCH_MSG_FRAME_INFO || msg.wParam < 3) continue;
       EXPECT_EQ(msg.lParam, n);
       posted.push_back(msg.wParam);

@@ -21,7 +21,7 @@ class InfoThrottleTest : public PictureTest {
   // The lParams of the frame information messages of kind wParam posted so far.
   std::vector<LPARAM> Posted(WPARAM wParam) {
     std::vector<LPARAM> lParams;
-    for (const MSG& msg : window.Take()) {
+    for (const auto& msg : window.Take()) {
       if (msg.message == ONWATCH_MSG_FRAME_INFO && msg.wParam == wParam) lParams.push_back(msg.lParam);
     }
     return lParams;

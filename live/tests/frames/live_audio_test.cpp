@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dvr/platform.h"
+#include "dvr/platform_testing.h"
 #include "live/src/state/library_state.h"
 #include "live/tests/frames/support/picture_fixture.h"
 

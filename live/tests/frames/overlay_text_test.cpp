@@ -7,7 +7,7 @@
 
 #include "live/src/frames/overlay_text.h"
 
-namespace onwatch {
+namespace onwatch::testing {
 namespace {
 
 OverlayItem Start() {
@@ -75,4 +75,4 @@ TEST(OverlayTextTest, TextsWithZeroBytesAreReadToTheirLength) {
 }
 
 }  // namespace
-}  // namespace onwatch
+}  // namespace onwatch::testing

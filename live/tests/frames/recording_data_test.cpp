@@ -111,7 +111,7 @@ TEST_F(RecordingDataTest, BitsInformationAndTheNoSignalNotice) {
   EXPECT_EQ(Text(info.infoText), std::string(31, 'T'));
 
   // Three pieces without signal: one notice for the life of the session.
-  const std::vector<MSG> notices = MessagesWithId(ONWATCH_MSG_NO_SIGNAL);
+  const std::vector<Posted> notices = MessagesWithId(ONWATCH_MSG_NO_SIGNAL);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].wParam, static_cast<WPARAM>(n));
   EXPECT_EQ(notices[0].lParam, 0);

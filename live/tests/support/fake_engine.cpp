@@ -1,3 +1,4 @@
+// The fake live engine: canned devices, recorded calls, callbacks on engine threads.
 #include "live/tests/support/fake_engine.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The live tests' fixture and host block.
 #include "live/tests/support/live_fixture.h"
 
 #include <cstring>
@@ -49,10 +50,10 @@ DvrLiveSession& LiveLibraryTest::Record(int session) {
   return *record;
 }
 
-std::vector<MSG> LiveLibraryTest::MessagesWithId(UINT id) {
-  for (const MSG& msg : window.Take()) seen.push_back(msg);
-  std::vector<MSG> selected;
-  for (const MSG& msg : seen) {
+std::vector<Posted> LiveLibraryTest::MessagesWithId(UINT id) {
+  for (const Posted& msg : window.Take()) seen.push_back(msg);
+  std::vector<Posted> selected;
+  for (const Posted& msg : seen) {
     if (msg.message == id) selected.push_back(msg);
   }
   return selected;

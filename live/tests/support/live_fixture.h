@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dvr/onwatch.h"
+#include "common/testing/message_window.h"
 #include "live/tests/support/fake_engine.h"
-#include "live/tests/support/message_window.h"
 #include "live/tests/support/test_modules.h"
 
 namespace onwatch {
@@ -18,6 +18,9 @@ class Clock;
 }
 
 namespace onwatch::testing {
+
+using dvr::testing::MessageWindow;
+using dvr::testing::Posted;
 
 // The login parameter block a host fills.
 DvrLoginParams HostBlock(const std::string& address, const std::string& user = "admin",
@@ -38,11 +41,11 @@ class LiveLibraryTest : public ::testing::Test {
   // The session record.
   DvrLiveSession& Record(int session);
   // Messages posted so far with the given id.
-  std::vector<MSG> MessagesWithId(UINT id);
+  std::vector<Posted> MessagesWithId(UINT id);
 
   FakeEngine engine;
   MessageWindow window;
-  std::vector<MSG> seen;  // every message taken by MessagesWithId
+  std::vector<Posted> seen;  // every message taken by MessagesWithId
 };
 
 }  // namespace onwatch::testing

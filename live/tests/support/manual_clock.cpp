@@ -1,3 +1,4 @@
+// The test clock.
 #include "live/tests/support/manual_clock.h"
 
 namespace onwatch::testing {
@@ -7,8 +8,7 @@ Clock::Duration ManualClock::Now() const {
   return now_;
 }
 
-bool ManualClock::WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Duration timeout,
-                          const std::function<bool()>& done) {
+bool ManualClock::WaitFor(dvr::Mutex& mutex, dvr::CondVar& cv, Duration timeout, const std::function<bool()>& done) {
   if (done()) return true;
   Duration deadline;
   {
@@ -31,7 +31,7 @@ bool ManualClock::WaitFor(std::unique_lock<std::mutex>& lock, std::condition_var
       std::lock_guard own(mutex_);
       if (now_ >= deadline) break;
     }
-    cv.wait_for(lock, std::chrono::microseconds(200));
+    cv.WaitFor(mutex, std::chrono::microseconds(200));
   }
   std::lock_guard own(mutex_);
   --waiters_;

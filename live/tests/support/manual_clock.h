@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "common/mutex.h"
 #include "live/src/state/clock.h"
 
 namespace onwatch::testing {
@@ -17,8 +18,8 @@ class ManualClock final : public Clock {
   explicit ManualClock(bool autoAdvance = false) : autoAdvance_(autoAdvance) {}
 
   Duration Now() const override;
-  bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Duration timeout,
-               const std::function<bool()>& done) override;
+  bool WaitFor(dvr::Mutex& mutex, dvr::CondVar& cv, Duration timeout, const std::function<bool()>& done)
+      REQUIRES(mutex) override;
 
   void Advance(Duration by);
   // Waits (in real time, up to realLimit) until some thread is waiting on the

@@ -1,43 +1,27 @@
+// The live tests' handles on the shared test modules.
 #include "live/tests/support/test_modules.h"
 
-#include <stdexcept>
-
-#include "dvr/platform.h"
-
 namespace onwatch::testing {
-
 namespace {
-HMODULE Load(const char* name) {
-  const std::string path = std::string(ONWATCH_TEST_MODULE_DIR) + "/" + name;
-  HMODULE module = LoadLibraryA(path.c_str());
-  if (module == nullptr) throw std::runtime_error("cannot load " + path);
+
+const dvr::testing::TestDatabaseModule& Ledger() {
+  static const dvr::testing::TestDatabaseModule module;
   return module;
 }
-template <typename T>
-void Take(HMODULE module, const char* name, std::vector<T>* out) {
-  auto take = reinterpret_cast<void (*)(std::vector<T>*)>(GetProcAddress(module, name));
-  if (take != nullptr) take(out);
+
+const dvr::testing::TestRecorderModule& Recorder() {
+  static const dvr::testing::TestRecorderModule module;
+  return module;
 }
+
 }  // namespace
 
-HMODULE TestLedgerModule() {
-  static HMODULE module = Load("OnwatchTestLedger.dll");
-  return module;
-}
-HMODULE TestRecorderModule() {
-  static HMODULE module = Load("OnwatchTestRecorder.dll");
-  return module;
-}
+HMODULE TestLedgerModule() { return Ledger().handle(); }
+HMODULE TestRecorderModule() { return Recorder().handle(); }
 
-std::vector<LedgerRecord> TakeLedgerRecords() {
-  std::vector<LedgerRecord> records;
-  Take(TestLedgerModule(), "TestLedger_Take", &records);
-  return records;
-}
-std::vector<RecorderCall> TakeRecorderCalls() {
-  std::vector<RecorderCall> calls;
-  Take(TestRecorderModule(), "TestRecorder_Take", &calls);
-  return calls;
-}
+std::vector<LedgerRecord> TakeLedgerRecords() { return Ledger().TakeRecords(); }
+std::vector<RecorderCall> TakeRecorderCalls() { return Recorder().TakeCalls(); }
+
+void SetRecording(int session, int answer) { Recorder().SetRecording(session, answer); }
 
 }  // namespace onwatch::testing

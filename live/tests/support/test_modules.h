@@ -1,33 +1,26 @@
-// The database and recorder modules of the tests: small shared libraries that
-// export what the live library resolves by name (DBAddRecord; RecInitial,
-// Get_BitsImage_Handle, IsRecording, UpdateTitle) and record each call.
+// The shared test database and recorder modules (common/testing/) as the live
+// tests use them: loaded once per test program, their handles given to
+// LiveDllInitial, and what the library asked of them read back.
 #pragma once
 
-#include <string>
 #include <vector>
 
+#include "common/testing/test_modules.h"
 #include "dvr/types.h"
 
 namespace onwatch::testing {
 
-struct LedgerRecord {
-  int kind;
-  std::string address;
-};
+using dvr::testing::LedgerRecord;
+using dvr::testing::RecorderCall;
 
-struct RecorderCall {
-  std::string function;
-  int session;
-  std::string text1;  // device address / title
-  std::string text2;  // recording name
-  int mode;
-};
-
-// Loads the two modules (LoadLibraryA), so that their handles can be given to LiveDllInitial.
 HMODULE TestLedgerModule();
 HMODULE TestRecorderModule();
 
+// The DBAddRecord calls / recorder calls since the last Take.
 std::vector<LedgerRecord> TakeLedgerRecords();
 std::vector<RecorderCall> TakeRecorderCalls();
+
+// The recorder module's IsRecording answer for session from now on (0 until set).
+void SetRecording(int session, int answer);
 
 }  // namespace onwatch::testing

@@ -1,3 +1,4 @@
+// The fixture of the write tests.
 #include "live/tests/writer/writer_fixture.h"
 
 namespace onwatch::testing {

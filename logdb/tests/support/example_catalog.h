@@ -2,7 +2,7 @@
 // without a database (the dialect tests and the dialect fuzz target).
 #pragma once
 
-#include "sql/column_catalog.h"
+#include "logdb/sql/column_catalog.h"
 
 namespace ledgerly::testing {
 

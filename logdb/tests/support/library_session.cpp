@@ -1,4 +1,5 @@
-#include "support/library_session.h"
+// A library session on a fresh database for one test.
+#include "logdb/tests/support/library_session.h"
 
 namespace ledgerly::testing {
 

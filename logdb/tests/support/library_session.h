@@ -5,8 +5,8 @@
 #include <string>
 
 #include "dvr/ledgerly.h"
-#include "support/raw_database.h"
-#include "support/temp_folder.h"
+#include "logdb/tests/support/raw_database.h"
+#include "logdb/tests/support/temp_folder.h"
 
 namespace ledgerly::testing {
 

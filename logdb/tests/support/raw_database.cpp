@@ -1,8 +1,9 @@
-#include "support/raw_database.h"
+// Reading and changing a database file past the library.
+#include "logdb/tests/support/raw_database.h"
 
 #include <stdexcept>
 
-#include "schema/schema.h"
+#include "logdb/schema/schema.h"
 
 namespace ledgerly::testing {
 

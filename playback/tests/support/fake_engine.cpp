@@ -7,7 +7,7 @@
 #include <sstream>
 #include <utility>
 
-namespace rewindor_test {
+namespace rewindor::testing {
 
 namespace {
 
@@ -255,4 +255,4 @@ int FakeEngine::DownloadSwitchDisplay(DvrPlaybackEngine* self, int displayMode, 
   return 1;
 }
 
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

@@ -21,7 +21,7 @@
 #include "dvr/rewindor.h"
 #include "dvr/stream_engine.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 
 class FakeEngine {
  public:
@@ -122,4 +122,4 @@ class FakeEngine {
   StreamBody streamBody_;
 };
 
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

@@ -5,19 +5,7 @@
 #include <ostream>
 #include <utility>
 
-namespace rewindor_test {
-
-std::ostream& operator<<(std::ostream& out, const Posted& posted) {
-  return out << "{" << posted.message << ", " << posted.wParam << ", 0x" << std::hex << posted.lParam << std::dec
-             << "}";
-}
-
-std::vector<Posted> MessageWindow::Take() const {
-  std::vector<Posted> messages;
-  MSG msg{};
-  while (PeekMessageA(&msg, hwnd_, 0, 0, PM_REMOVE)) messages.push_back({msg.message, msg.wParam, msg.lParam});
-  return messages;
-}
+namespace rewindor::testing {
 
 void PlayLog::Callback(void* user, int index, int code, void* record) {
   auto& log = *static_cast<PlayLog*>(user);
@@ -59,4 +47,4 @@ std::vector<DisplayReport> DisplayLog::Take() {
   return std::exchange(reports_, {});
 }
 
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

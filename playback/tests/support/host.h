@@ -1,42 +1,23 @@
-// The host side of the playback tests: a message window whose queue the test
-// reads, and logs of the display and play callbacks (which run on engine
-// threads, so the logs lock).
+// The host side of the playback tests: the shared message window whose queue
+// the test reads, and logs of the display and play callbacks (which run on
+// engine threads, so the logs lock).
 #pragma once
 
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "common/testing/message_window.h"
 #include "dvr/platform.h"
 #include "dvr/rewindor.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 
-struct Posted {
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  friend bool operator==(const Posted&, const Posted&) = default;
-};
-std::ostream& operator<<(std::ostream& out, const Posted& posted);
+using dvr::testing::MessageWindow;
+using dvr::testing::Posted;
 
 // REWINDOR_MSG_SLOT with a slot code.
 inline Posted SlotMessage(int code, LPARAM lParam) { return {REWINDOR_MSG_SLOT, static_cast<WPARAM>(code), lParam}; }
-
-class MessageWindow {
- public:
-  MessageWindow() : hwnd_(DvrCreateWindow()) {}
-  ~MessageWindow() { DvrDestroyWindow(hwnd_); }
-  MessageWindow(const MessageWindow&) = delete;
-  MessageWindow& operator=(const MessageWindow&) = delete;
-
-  HWND hwnd() const { return hwnd_; }
-  // Every message waiting, oldest first, taken off the queue.
-  std::vector<Posted> Take() const;
-
- private:
-  HWND hwnd_;
-};
 
 struct PlayReport {
   int index;
@@ -76,4 +57,4 @@ class DisplayLog {
   std::vector<DisplayReport> reports_;
 };
 
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

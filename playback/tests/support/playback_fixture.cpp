@@ -3,9 +3,10 @@
 
 #include <cstring>
 
+#include "dvr/recorder_module.h"
 #include "playback/src/testing.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 
 namespace {
 const unsigned char kPicture[4] = {1, 2, 3, 4};
@@ -13,9 +14,11 @@ const unsigned char kPicture[4] = {1, 2, 3, 4};
 
 void PlaybackTest::SetUp() {
   rewindor::testing::ResetProcessState();
-  ASSERT_TRUE(recorder.Loaded()) << "the test recorder module (libCapturo.so) must be on LD_LIBRARY_PATH";
-  ASSERT_NE(database.module(), nullptr);
-  ASSERT_EQ(PlaybackDllInitail(database.module(), engine.engine()), 1);
+  // The library's own look-up of the recorder module finds this one.
+  HMODULE found = LoadLibraryA(DVR_RECORDER_MODULE_NAME);
+  ASSERT_EQ(found, recorder.handle()) << "the test recorder module (libCapturo.so) must be on LD_LIBRARY_PATH";
+  FreeLibrary(found);
+  ASSERT_EQ(PlaybackDllInitail(database.handle(), engine.engine()), 1);
   ASSERT_EQ(RegMsgHwnd(window.hwnd()), 1);
   const RewindorPlayCallbackPair play = plays.Pair();
   const RewindorDisplayCallbackPair display = displays.Pair();
@@ -68,4 +71,4 @@ RewindorEngineFrame PlaybackTest::PictureFrame(int width, int height) {
   return frame;
 }
 
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

@@ -1,6 +1,7 @@
 // The fixture of the playback tests: the library initialised with a fake
 // engine, the test database module and a host window, with both host
-// callbacks registered and logged. Recorded files live in a folder of the test.
+// callbacks registered and logged. Recorded files live in a folder of the
+// test. The library loads the test recorder module itself, by its module name.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/test_modules.h"
 #include "dvr/rewindor.h"
 #include "playback/tests/support/fake_engine.h"
 #include "playback/tests/support/host.h"
-#include "playback/tests/support/modules.h"
 #include "playback/tests/support/recordings.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
+
+using dvr::testing::Statement;
+using dvr::testing::TestDatabaseModule;
+using dvr::testing::TestRecorderModule;
 
 class PlaybackTest : public ::testing::Test {
  protected:
@@ -35,10 +40,10 @@ class PlaybackTest : public ::testing::Test {
   FakeEngine engine;
   RecordingFolder folder;
   MessageWindow window;
-  TestDatabase database;
-  RecorderControl recorder;
+  TestDatabaseModule database;
+  TestRecorderModule recorder;
   PlayLog plays;
   DisplayLog displays;
 };
 
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

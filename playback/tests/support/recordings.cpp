@@ -2,13 +2,11 @@
 #include "playback/tests/support/recordings.h"
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 
-namespace rewindor_test {
+namespace rewindor::testing {
 
 SYSTEMTIME At(int hour, int minute, int second) {
   SYSTEMTIME time{};
@@ -21,19 +19,7 @@ SYSTEMTIME At(int hour, int minute, int second) {
   return time;
 }
 
-RecordingFolder::RecordingFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/rewindor-test-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a recording folder");
-  root_ = pattern;
-}
-
-RecordingFolder::~RecordingFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
-}
-
-std::string RecordingFolder::Path(std::string_view name) const { return root_ + "/" + std::string(name); }
+std::string RecordingFolder::Path(std::string_view name) const { return folder_.Path(name); }
 
 std::string RecordingFolder::DataFile(std::string_view name, uint8_t streamKind) const {
   std::array<uint8_t, 96> bytes{};  // an 80-byte header and a little media data
@@ -56,4 +42,4 @@ void RecordingFolder::Index(const std::string& dataPath, const std::vector<Index
   }
 }
 
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/testing/temp_folder.h"
 #include "dvr/types.h"
 
-namespace rewindor_test {
+namespace rewindor::testing {
 
 // Stream kinds of the data file header.
 inline constexpr uint8_t kVideoWithAudio = 3;
@@ -25,11 +26,6 @@ SYSTEMTIME At(int hour, int minute, int second);
 
 class RecordingFolder {
  public:
-  RecordingFolder();
-  ~RecordingFolder();
-  RecordingFolder(const RecordingFolder&) = delete;
-  RecordingFolder& operator=(const RecordingFolder&) = delete;
-
   // The full path of name inside the folder (nothing is written).
   std::string Path(std::string_view name) const;
   // Writes a data file and returns its path.
@@ -38,7 +34,7 @@ class RecordingFolder {
   void Index(const std::string& dataPath, const std::vector<IndexRecord>& records) const;
 
  private:
-  std::string root_;
+  dvr::testing::TempFolder folder_;
 };
 
-}  // namespace rewindor_test
+}  // namespace rewindor::testing

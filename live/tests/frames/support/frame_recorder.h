@@ -1,12 +1,12 @@
-// The recorder module of the picture tests: a small shared library whose
-// Get_BitsImage_Handle keeps what each hand-off carried, and whose
-// IsRecording answers what the test set.
+// What the picture tests read of the shared recorder module: each hand-off of
+// recording data (Get_BitsImage_Handle) with what it carried.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "dvr/types.h"
+#include "live/tests/support/test_modules.h"
 
 namespace onwatch::testing {
 
@@ -18,9 +18,9 @@ struct HandOff {
   uint8_t stateB = 0;
 };
 
+// The recorder module the picture tests start the library with.
 HMODULE FrameRecorderModule();
+// The hand-offs since the last call (the module's other calls are dropped).
 std::vector<HandOff> TakeHandOffs();
-// What IsRecording(session) answers from now on (0 until set).
-void SetRecording(int session, int answer);
 
 }  // namespace onwatch::testing

@@ -1,3 +1,4 @@
+// The picture tests' fixture and display sink.
 #include "live/tests/frames/support/picture_fixture.h"
 
 #include <cstring>

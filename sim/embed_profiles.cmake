@@ -1,0 +1,17 @@
+# Writes OUTPUT: a C++ file holding the text of every profile in PROFILE_DIR
+# (named <anything>_<type>.txt) and BuiltInProfile(type) to find one.
+file(GLOB files ${PROFILE_DIR}/*.txt)
+list(SORT files)
+set(body "// Generated from sim/profiles by embed_profiles.cmake.\n#include \"sim/src/device/profile.h\"\n\nnamespace dvrsim {\n\nnamespace {\nstruct Entry {\n  int type;\n  std::string_view text;\n};\nconstexpr Entry kProfiles[] = {\n")
+set(types "")
+foreach(file ${files})
+  get_filename_component(name ${file} NAME_WE)
+  string(REGEX MATCH "[0-9]+$" type ${name})
+  file(READ ${file} text)
+  string(APPEND body "    {${type}, R\"dvrsimprofile(${text})dvrsimprofile\"},\n")
+  list(APPEND types ${type})
+endforeach()
+list(LENGTH types count)
+string(REPLACE ";" ", " type_list "${types}")
+string(APPEND body "};\n}  // namespace\n\nstd::optional<std::string_view> BuiltInProfile(int type) {\n  for (const Entry& entry : kProfiles) {\n    if (entry.type == type) return entry.text;\n  }\n  return std::nullopt;\n}\n\nstd::array<int, ${count}> BuiltInProfileTypes() { return {${type_list}}; }\n\n}  // namespace dvrsim\n")
+file(WRITE ${OUTPUT} "${body}")
