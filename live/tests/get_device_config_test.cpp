@@ -316,6 +316,22 @@ TEST_F(GetDeviceConfigTest, UndefinedCodesMissingSessionsAndFailuresGiveZero) {
   LiveSetDdnsServer(nullptr);
 }
 
+// An answer is read as the answer of the code asked for: the text of a DDNS
+// server's base URL may look like any device page.
+TEST_F(GetDeviceConfigTest, AnswersAreReadByTheirCodeWhateverTheUrlHolds) {
+  for (const std::string server : {"http://ddns.example.net/cgi-bin/", "http://ddns.example.net/PTZ.cgi/",
+                                   "http://ddns.example.net/Config.cgi?category=Video/"}) {
+    LiveSetDdnsServer(server.c_str());
+    engine.SetAnswer(server + "ddns_authenticate_img_final.php?",
+                     "0\nOK\nCookie=k7\nImage.Length=3\nImage.Buffer=\x01\x02\x03"s);
+    DvrDdnsImageRecord image{};
+    EXPECT_EQ(GetDeviceConfig(1, ONWATCH_QUERY_DDNS_IMAGE, nullptr, &image), 1) << server;
+    EXPECT_STREQ(image.cookie, "k7") << server;
+    EXPECT_EQ(image.imageLength, 3) << server;
+  }
+  LiveSetDdnsServer(nullptr);
+}
+
 TEST_F(GetDeviceConfigTest, PlainCamerasGetOrderedPresetsAndAnchors) {
   const std::vector<std::string> lines = {
       "Camera.Preset.Count=3",       "Camera.Preset.P5.No=5", "Camera.Preset.P1.No=1", "Camera.Preset.P3.No=3",
