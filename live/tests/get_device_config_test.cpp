@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "dvr/platform.h"
 #include "live/tests/support/live_fixture.h"
@@ -371,6 +372,49 @@ TEST_F(GetDeviceConfigTest, PlainCamerasGetOrderedPresetsAndAnchors) {
   engine.SetAnswer("http://10.80.0.2:80/cgi-bin/user/Config.cgi?action=get&category=Camera.*", Accepted(lines));
   ASSERT_EQ(GetDeviceConfig(2, ONWATCH_QUERY_CAMERA, nullptr, &camera), 1);
   EXPECT_EQ(camera.presets[0].number, 5);
+}
+
+// A record read without clearing keeps the host's reading cursors: a cursor
+// moves on only from before the first entry or from inside its table, and
+// any value outside it counts as full (no entry is written, no overflow).
+TEST_F(GetDeviceConfigTest, ReadingCursorsOfAnUnclearedRecordStayInsideTheirTables) {
+  engine.SetAnswer(kBase + "user/Config.cgi?action=get&category=Camera.Cruise.Seq2.AnchorNo",
+                   Accepted({"Camera.Cruise.Seq2.AnchorNo=1;2", "Camera.Cruise.Seq2.Anchor2.PresetNo=7",
+                             "Camera.Preset.P9.No=9"}));
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  struct Case {
+    int32_t cursor;  // of both tables before the read
+    int32_t after;
+    bool writes;  // the new entry lands at `after`
+  };
+  for (const Case c : {Case{-1, 0, true}, Case{14, 15, true}, Case{15, 16, false}, Case{16, 16, false},
+                       Case{kMax, kMax, false}, Case{-2, -2, false}, Case{kMin, kMin, false}}) {
+    SCOPED_TRACE(c.cursor);
+    DvrCameraConfig camera{};
+    camera.presetCursor = c.cursor;
+    DvrCruiseSequence& sequence = camera.sequences[1];
+    sequence.count = 2;
+    sequence.anchorCursor = c.cursor;
+    DvrCameraConfig expected = camera;
+    int number = 2;
+    ASSERT_EQ(GetDeviceConfig(1, ONWATCH_QUERY_CRUISE_ANCHORS, &number, &camera), 1);
+    SET_TEXT(expected.sequences[1].anchorNo, "1;2");
+    expected.sequences[1].anchorOrder[0] = 1;
+    expected.sequences[1].anchorOrder[1] = 2;
+    expected.sequences[1].lastAnchorNumber = 2;
+    expected.sequences[1].anchorCursor = c.after;
+    expected.lastPresetNumber = 9;
+    expected.presetCursor = c.after;
+    if (c.writes) {
+      expected.sequences[1].anchors[c.after].number = 2;
+      expected.sequences[1].anchors[c.after].presetNo = 7;
+      expected.presets[c.after].number = 9;
+    }
+    EXPECT_EQ(camera.presetCursor, c.after);
+    EXPECT_EQ(camera.sequences[1].anchorCursor, c.after);
+    EXPECT_TRUE(SameBytes(camera, expected));
+  }
 }
 
 }  // namespace
