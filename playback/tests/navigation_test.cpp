@@ -141,9 +141,11 @@ TEST_F(NavigationTest, ChangeFileStartsAListedFileWithTheAudio) {
   EXPECT_EQ(PlaybackChangeFile(index, playing.c_str(), &failed), 0);
   EXPECT_THAT(engine.TakeCommands(), IsEmpty());
 
+  ASSERT_EQ(folder.DataFile("rec2.qiv", kVideoWithAudio), paths[2]);  // a file with audio takes the audio
   EXPECT_EQ(PlaybackChangeFile(index, paths[2].c_str(), &failed), 1);
   EXPECT_EQ(failed, 0);
   EXPECT_THAT(engine.TakeCommands(), ElementsAre(Close(index), Open(index, 2)));
+  EXPECT_EQ(engine.OpenRequests().back().audioMode, REWINDOR_AUDIO_ON);
   const RewindorPlaySlot* slot = PlaybackGetFileName(index);
   EXPECT_EQ(slot->currentEntry, 2);
   EXPECT_EQ(slot->autoAdvance, 0);
