@@ -265,7 +265,8 @@ TEST_F(NavigationTest, DownloadEventsStopItInPlace) {
 
 TEST(FaultyFileStatement, MatchesThePathLiterally) {
   EXPECT_EQ(rewindor::FaultyFileStatement(1, 5, "/rec/o'neil_100%[1]\\a.qiv"),
-            "UPDATE recordlog SET ErrorMark=TRUE WHERE FileUrl LIKE '/rec/o''neil\\_100\\%\\[1]\\\\a.qiv%' ESCAPE '\\'");
+            "UPDATE recordlog SET ErrorMark=TRUE WHERE substr(FileUrl, 1, length('/rec/o''neil_100%[1]\\a.qiv')) = "
+            "'/rec/o''neil_100%[1]\\a.qiv'");
   EXPECT_EQ(rewindor::FaultyFileStatement(2, 5, "/rec/o'neil_100%.qiv"),
             "UPDATE downloadlog SET Error=TRUE, ErrorFile='/rec/o''neil_100%.qiv' WHERE ID=5");
   EXPECT_EQ(rewindor::FaultyFileStatement(0, -3, "x"), "UPDATE downloadlog SET Error=TRUE, ErrorFile='x' WHERE ID=-3");
