@@ -133,7 +133,10 @@ TEST(RewindorLiveTest, ALiveRecordingPlaysBackWithTheDevicesTimeStamps) {
   ASSERT_EQ(probe.Open(1, path, {.level = 2}), 1);
   ASSERT_TRUE(probe.WaitForNotice(1, DVR_ENGINE_FILE_END, 5s));
   const std::vector<DeliveredFrame> frames = probe.Frames(1);
-  ASSERT_GE(frames.size(), deviceTimes.size() / 4);
+  // Four times as fast at 25 a second, the pace shows about every fourth
+  // picture and leaves late ones out: half of that is the floor even on a
+  // busy machine.
+  ASSERT_GE(frames.size(), deviceTimes.size() / 8);
   for (const DeliveredFrame& frame : frames) {
     ASSERT_GE(frame.extra[0], 0);
     ASSERT_LT(size_t(frame.extra[0]), deviceTimes.size());
