@@ -130,7 +130,7 @@ class DemoRun {
     host_ = std::make_unique<Host>(host);
     host_->libraries().SetRecordFolder(folder_ / "recordings");
     watcher_ = std::make_unique<Watcher>(*host_, reporter_);
-    playback_ = std::make_unique<PlaybackDemo>(*host_, reporter_, *watcher_, folder_);
+    playback_ = std::make_unique<PlaybackDemo>(*host_, reporter_, *watcher_, folder_, options_.recordSeconds);
     return "6 modules from " + options_.libraryFolder.string() + ", log database schema version " +
            std::to_string(host_->modules().ledgerly.DBGetVersion());
   }

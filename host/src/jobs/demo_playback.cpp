@@ -1,6 +1,7 @@
 // Playing back, downloading and playing the download, step by step.
 #include "host/src/jobs/demo_playback.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -26,8 +27,14 @@ std::string SpeedText(double speed) {
 
 }  // namespace
 
-PlaybackDemo::PlaybackDemo(Host& host, Reporter& reporter, Watcher& watcher, std::filesystem::path folder)
-    : host_(host), reporter_(reporter), watcher_(watcher), folder_(std::move(folder)) {}
+PlaybackDemo::PlaybackDemo(Host& host, Reporter& reporter, Watcher& watcher, std::filesystem::path folder,
+                           double recordSeconds)
+    : host_(host),
+      reporter_(reporter),
+      watcher_(watcher),
+      folder_(std::move(folder)),
+      // A quarter of the recording at normal speed, then half of it at twice the speed.
+      window_(std::clamp(std::chrono::milliseconds(static_cast<int64_t>(recordSeconds * 250)), 200ms, 800ms)) {}
 
 PlaybackDemo::~PlaybackDemo() {
   watcher_.SetPlayers(nullptr);
@@ -71,7 +78,7 @@ std::string PlaybackDemo::PlayRecording(const std::vector<std::filesystem::path>
     return slot_ && slot_->alive() ? std::vector<PlayStatus>{slot_->Status()} : std::vector<PlayStatus>{};
   });
   Say("opened", Slot().Status());
-  const double speed = MeasureSpeed(800ms);
+  const double speed = MeasureSpeed(window_);
   const PlayStatus status = Slot().Status();
   Say("playing", status);
   if (speed < 0.5 || speed > 1.6) throw HostError("normal speed showed " + SpeedText(speed) + " of the recording's time");
@@ -83,11 +90,11 @@ std::string PlaybackDemo::PlayRecording(const std::vector<std::filesystem::path>
 std::string PlaybackDemo::FastAndReverse() {
   PlaySlot& slot = Slot();
   if (!slot.Fast()) throw HostError("fast forward was refused");
-  const double fast = MeasureSpeed(600ms);
+  const double fast = MeasureSpeed(window_);
   Say("fast forward", slot.Status());
   // The first press of reverse plays backward at normal speed, the second twice as fast.
   if (!slot.Rewind() || !slot.Rewind()) throw HostError("fast backward was refused");
-  const double backward = MeasureSpeed(600ms);
+  const double backward = MeasureSpeed(window_);
   Say("backward", slot.Status());
   if (fast < 1.3) throw HostError("fast forward showed only " + SpeedText(fast));
   if (backward > -1.0) throw HostError("backward showed " + SpeedText(backward) + ", its time stamps did not fall");

@@ -4,6 +4,7 @@
 // simulator with its progress, and part of the download played back.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,8 +21,9 @@ namespace dvrview {
 
 class PlaybackDemo {
  public:
-  // folder: the demo's folder (snapshots/ and downloads/ go in it).
-  PlaybackDemo(Host& host, Reporter& reporter, Watcher& watcher, std::filesystem::path folder);
+  // folder: the demo's folder (snapshots/ and downloads/ go in it);
+  // recordSeconds: how long the recording to play lasts.
+  PlaybackDemo(Host& host, Reporter& reporter, Watcher& watcher, std::filesystem::path folder, double recordSeconds);
   ~PlaybackDemo();
 
   // Each returns its account and throws HostError when it fails.
@@ -42,6 +44,9 @@ class PlaybackDemo {
   Reporter& reporter_;
   Watcher& watcher_;
   std::filesystem::path folder_;
+  // How long each motion is measured: forward, fast forward and back again
+  // all within the recording.
+  std::chrono::milliseconds window_;
   std::unique_ptr<PlaySlot> slot_;
   std::unique_ptr<Download> download_;
   int32_t downloadLogId_ = 0;
