@@ -2,13 +2,11 @@
 #include "host/src/jobs/demo_playback.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 
 #include "host/src/core/host_error.h"
 #include "host/src/core/interrupt.h"
 #include "host/src/core/time_text.h"
-#include "host/src/jobs/play_control.h"
 #include "host/src/jobs/recording.h"
 #include "host/src/jobs/snapshots.h"
 
