@@ -28,7 +28,6 @@ struct DownloadOptions {
   std::string name;
   int channel = 0;
   bool list = false;
-  bool show = false;
   std::string database;
 };
 
@@ -60,7 +59,7 @@ int RunDownload(const DownloadOptions& options, const GlobalOptions& global) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   const auto since = std::filesystem::file_time_type::clock::now();
-  Download download(host, login, recording, folder, options.show);
+  Download download(host, login, recording, folder, false);
   reporter->Say("download", "download: " + recording.name + " (channel " + std::to_string(recording.channel) + ", " +
                                 TimeText(recording.start) + ") into " + download.target().string(),
                 JsonObject().Add("name", recording.name).Add("target", download.target().string()));
@@ -109,7 +108,6 @@ Command AddDownloadCommand(CLI::App& app, const GlobalOptions& global) {
   command->add_option("--name", options->name, "the recording's name in the search list (default: the first listed)");
   command->add_option("--channel", options->channel, "the first recording of channel C")->check(CLI::Range(1, 16));
   command->add_flag("--list", options->list, "only show the search list");
-  command->add_flag("--show", options->show, "play the download in its slot while it arrives");
   AddDatabaseOption(*command, options->database, false);
   return {command, [options, &global] { return RunDownload(*options, global); }};
 }
