@@ -25,5 +25,7 @@ Command AddConfigCommand(CLI::App& app, const GlobalOptions& global);
 Command AddPtzCommand(CLI::App& app, const GlobalOptions& global);
 Command AddRecordCommand(CLI::App& app, const GlobalOptions& global);
 Command AddLogCommand(CLI::App& app, const GlobalOptions& global);
+Command AddPlayCommand(CLI::App& app, const GlobalOptions& global);
+Command AddDownloadCommand(CLI::App& app, const GlobalOptions& global);
 
 }  // namespace dvrview
