@@ -56,13 +56,18 @@ double PlaybackDemo::MeasureSpeed(std::chrono::milliseconds time) {
     if (Clock::now() > until || Interrupted()) throw HostError("no pictures came in the new motion");
     watcher_.Watch(10ms);
   }
-  const PlayStatus first = Slot().Status();
-  const auto start = Clock::now();
-  watcher_.Watch(time);
-  const PlayStatus last = Slot().Status();
-  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  if (last.file != first.file) throw HostError("the slot moved to another file while measured");
-  return double(last.fileStampMs - first.fileStampMs) / 1000.0 / wall;
+  // Stamps are only comparable within one file: a list that moves on to the
+  // next file while measured (short recordings, a slow machine) is measured
+  // again in the file it reached.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const PlayStatus first = Slot().Status();
+    const auto start = Clock::now();
+    watcher_.Watch(time);
+    const PlayStatus last = Slot().Status();
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    if (last.file == first.file) return double(last.fileStampMs - first.fileStampMs) / 1000.0 / wall;
+  }
+  throw HostError("the slot moved to another file every time it was measured");
 }
 
 std::string PlaybackDemo::PlayRecording(const std::vector<std::filesystem::path>& files) {
