@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   const std::vector<Command> commands = {
       AddDemoCommand(app, global),   AddLiveCommand(app, global),   AddConfigCommand(app, global),
       AddPtzCommand(app, global),    AddRecordCommand(app, global), AddLogCommand(app, global),
+      AddServeCommand(app, global),
   };
   try {
     app.parse(argc, argv);

@@ -25,5 +25,6 @@ Command AddConfigCommand(CLI::App& app, const GlobalOptions& global);
 Command AddPtzCommand(CLI::App& app, const GlobalOptions& global);
 Command AddRecordCommand(CLI::App& app, const GlobalOptions& global);
 Command AddLogCommand(CLI::App& app, const GlobalOptions& global);
+Command AddServeCommand(CLI::App& app, const GlobalOptions& global);
 
 }  // namespace dvrview

@@ -1,0 +1,320 @@
+#!/usr/bin/python3
+"""dvrview serve in a real browser (headless Chromium through chromedriver),
+against a dvrsim the test starts: the access token, moving live tiles, a PTZ
+click reaching the device as serial bytes, a setting written through the
+form and read back from the device, a forced loss seen on the page, and the
+log tables. One simulator, one server and one browser for every case; every
+wait has a bound.
+
+Run by ctest: serve_browser_test.py --dvrview PATH --dvrsim PATH --out DIR
+"""
+
+import argparse
+import base64
+import json
+import os
+import re
+import shutil
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.error
+import urllib.request
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+
+ARGS = None
+START_LIMIT = 15      # seconds for a program to say it is ready
+WAIT_LIMIT = 20       # seconds for anything the page should show
+
+
+def wait_for(what, check, limit=WAIT_LIMIT, period=0.1):
+    """check()'s first true value within limit seconds; AssertionError naming what otherwise."""
+    until = time.monotonic() + limit
+    last = None
+    while time.monotonic() < until:
+        try:
+            last = check()
+            if last:
+                return last
+        except Exception as error:  # the page may be between states
+            last = error
+        time.sleep(period)
+    raise AssertionError(f"{what} did not happen within {limit} s (last: {last!r})")
+
+
+class LineReader:
+    """The lines a child prints, read on a thread so that waits have a bound."""
+
+    def __init__(self, stream):
+        self.lines = []
+        self.cond = threading.Condition()
+        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
+
+    def _read(self, stream):
+        for line in stream:
+            with self.cond:
+                self.lines.append(line.rstrip("\n"))
+                self.cond.notify_all()
+
+    def wait_line(self, pattern, limit=START_LIMIT):
+        until = time.monotonic() + limit
+        with self.cond:
+            while True:
+                for line in self.lines:
+                    found = re.search(pattern, line)
+                    if found:
+                        return found
+                left = until - time.monotonic()
+                if left <= 0:
+                    raise AssertionError(f"no line like {pattern!r} within {limit} s: {self.lines}")
+                self.cond.wait(left)
+
+
+def png_pixels(png):
+    """(width, height, rows of RGB(A) bytes) of an 8-bit RGB or RGBA PNG, as Chromium's screenshots are."""
+    assert png[:8] == b"\x89PNG\r\n\x1a\n"
+    at, data, width = 8, b"", 0
+    while at < len(png):
+        length, kind = struct.unpack(">I4s", png[at:at + 8])
+        body = png[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 6), (depth, colour)
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            data += body
+        at += 12 + length
+    raw = zlib.decompress(data)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - channels] if x >= channels else 0
+            up, corner = previous[x], previous[x - channels] if x >= channels else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    return width, height, channels, rows
+
+
+def distinct_colours(png):
+    """How many different colours (to 4 bits a channel) a screenshot holds: a blank tile has one or two."""
+    width, height, channels, rows = png_pixels(png)
+    colours = set()
+    for row in rows[::2]:
+        for x in range(0, width * channels, channels * 2):
+            colours.add((row[x] >> 4, row[x + 1] >> 4, row[x + 2] >> 4))
+    return len(colours)
+
+
+class Simulator:
+    def __init__(self, program):
+        self.process = subprocess.Popen([program, "--port", "0", "--type", "39", "--size", "352x288", "--fps", "25"],
+                                        stdout=subprocess.PIPE, text=True)
+        out = LineReader(self.process.stdout)
+        self.port = int(out.wait_line(r"^listening on 127\.0\.0\.1:(\d+)").group(1))
+        self.user, self.password = out.wait_line(r"^user (\S+) password (\S+)").groups()
+        self.admin = out.wait_line(r"^admin user (\S+) password (\S+)").groups()
+
+    def request(self, method, target, user=None):
+        user, password = user or self.admin
+        req = urllib.request.Request(f"http://127.0.0.1:{self.port}{target}", method=method,
+                                     data=b"" if method == "POST" else None)
+        req.add_header("Authorization", "Basic " + base64.b64encode(f"{user}:{password}".encode()).decode())
+        with urllib.request.urlopen(req, timeout=10) as answer:
+            return answer.read().decode("utf-8", "replace")
+
+    def serial_hex(self):
+        return json.loads(self.request("GET", "/admin/serial"))["hex"]
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+class ServeInBrowserTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="dvrview-serve-test-")
+        cls.sim = Simulator(ARGS.dvrsim)
+        config = os.path.join(cls.folder, "devices.conf")
+        with open(config, "w") as out:
+            out.write(f"[device]\naddress = 127.0.0.1:{cls.sim.port}\nuser = {cls.sim.user}\n"
+                      f"password = {cls.sim.password}\nchannels = 1-4\n")
+        os.chmod(config, stat.S_IRUSR | stat.S_IWUSR)
+        cls.serve = subprocess.Popen([ARGS.dvrview, "--json", "serve", "--config", config,
+                                      "--folder", os.path.join(cls.folder, "served")],
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        cls.serve_out = LineReader(cls.serve.stdout)
+        cls.url = json.loads(cls.serve_out.wait_line(r'^\{"type":"serve".*').group(0))["url"]
+        cls.base = cls.url.split("/?")[0]
+        cls.token = cls.url.split("token=")[1]
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for flag in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu",
+                     "--window-size=1280,900", f"--user-data-dir={os.path.join(cls.folder, 'browser')}"):
+            options.add_argument(flag)
+        cls.browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.browser.set_page_load_timeout(WAIT_LIMIT)
+        cls.browser.set_script_timeout(WAIT_LIMIT)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.serve.terminate()
+        try:
+            status = cls.serve.wait(20)
+        except subprocess.TimeoutExpired:
+            cls.serve.kill()
+            status = cls.serve.wait()
+        cls.sim.stop()
+        output = "\n".join(cls.serve_out.lines)
+        shutil.rmtree(cls.folder, ignore_errors=True)
+        # Stopped by SIGTERM, the server ends cleanly and never prints a password.
+        assert status in (0, 130), f"dvrview serve ended with {status}:\n{output}"
+        assert cls.sim.password not in output
+
+    # ---- helpers ----
+
+    def js(self, script, *args):
+        return self.browser.execute_script(script, *args)
+
+    def tile(self, number):
+        return self.browser.find_element(By.ID, f"tile-{number}")
+
+    def open_live(self):
+        if not self.browser.current_url.rstrip("/").endswith(self.base.split("//")[1]) or "/playback" in self.browser.current_url:
+            self.browser.get(self.base + "/")
+        wait_for("four live tiles", lambda: len(self.browser.find_elements(By.CSS_SELECTOR, ".tile[data-state=live]")) >= 4)
+
+    def enlarge(self, number):
+        if self.js("return document.getElementById('panel').hidden"):
+            self.tile(number).click()
+        wait_for("the settings form", lambda: self.browser.find_elements(By.CSS_SELECTOR, "#settings .setting"))
+
+    def fetch(self, path, headers=None):
+        req = urllib.request.Request(self.base + path, headers=headers or {})
+        try:
+            with urllib.request.urlopen(req, timeout=10) as answer:
+                return answer.status, answer.read().decode()
+        except urllib.error.HTTPError as refused:
+            return refused.code, refused.read().decode()
+
+    # ---- the cases, in order ----
+
+    def test_1_token(self):
+        # Refused without the token, with a wrong one, one a byte short or long;
+        # the token in the header or in the page's cookie opens the API.
+        port = self.base.rsplit(":", 1)[1]
+        for headers in ({}, {"X-Access-Token": "0" * 64}, {"X-Access-Token": self.token[:-1]},
+                        {"X-Access-Token": self.token + "0"}, {"Cookie": f"dvrview_access_{port}=x{self.token[1:]}"}):
+            status, body = self.fetch("/api/tiles", headers)
+            self.assertEqual(status, 403, headers)
+            self.assertIn("refused", body)
+        for headers in ({"X-Access-Token": self.token}, {"Cookie": f"other=1; dvrview_access_{port}={self.token}"}):
+            status, body = self.fetch("/api/tiles", headers)
+            self.assertEqual(status, 200, headers)
+            self.assertEqual(len(json.loads(body)["tiles"]), 4)
+        # In the browser: refused before the token, the page after it, and
+        # the token gone from the address bar.
+        self.browser.get(self.base + "/")
+        self.assertIn("refused", self.browser.find_element(By.TAG_NAME, "body").text)
+        self.browser.get(self.url)
+        wait_for("the live page", lambda: self.browser.title == "dvrview - live")
+        self.assertNotIn("token", self.browser.current_url)
+        self.assertNotIn(self.token, self.browser.page_source)
+
+    def test_2_moving_tiles(self):
+        self.open_live()
+        for number in range(1, 5):
+            wait_for(f"pictures in tile {number}",
+                     lambda: self.js(f"return window.dvrStats.drawn[{number}] || 0") >= 10)
+        tile = self.tile(1)
+        first = tile.screenshot_as_png
+        time.sleep(0.5)
+        second = tile.screenshot_as_png
+        self.assertNotEqual(first, second, "the tile's picture did not move")
+        self.assertGreater(distinct_colours(second), 8, "the tile is blank")
+        if ARGS.out:
+            self.browser.save_screenshot(os.path.join(ARGS.out, "serve-live.png"))
+
+    def test_3_ptz_click_reaches_device(self):
+        self.open_live()
+        self.enlarge(1)
+        before = self.sim.serial_hex()
+        self.browser.find_element(By.CSS_SELECTOR, "button[data-move=left]").click()
+        wait_for("the page saying the move was sent",
+                 lambda: "sent left" in self.browser.find_element(By.ID, "ptz-result").text)
+        after = wait_for("serial bytes at the device", lambda: (lambda h: h if len(h) > len(before) else None)(self.sim.serial_hex()))
+        self.assertTrue(after.startswith(before))
+
+    def test_4_setting_read_back_from_device(self):
+        self.open_live()
+        self.enlarge(1)
+        key = "DVR.Camera.CH1.Title"
+        field = self.browser.find_element(By.CSS_SELECTOR, f'#settings input[name="{key}"]')
+        row = field.find_element(By.XPATH, "./ancestor::div[@class='setting']")
+        field.clear()
+        field.send_keys("Gate 7")
+        row.find_element(By.CSS_SELECTOR, "button.save").click()
+        wait_for("the read-back on the page", lambda: 'has "Gate 7"' in row.find_element(By.CSS_SELECTOR, ".result").text)
+        self.assertIn("Gate 7", self.sim.request("GET", "/admin/state"))
+        # The device refusing (it takes no requests for a while) shows as a refusal.
+        self.sim.request("POST", "/admin/refuse-logins?seconds=3")
+        field.clear()
+        field.send_keys("Gate 8")
+        row.find_element(By.CSS_SELECTOR, "button.save").click()
+        wait_for("the refusal on the page", lambda: "refused" in row.find_element(By.CSS_SELECTOR, ".result").text)
+        self.assertNotIn("Gate 8", self.sim.request("GET", "/admin/state"))
+
+    def test_5_loss_shows_reconnecting_then_live(self):
+        self.open_live()
+        self.sim.request("POST", "/admin/drop")
+        wait_for("reconnecting, then live again",
+                 lambda: "reconnecting" in self.tile(1).get_attribute("data-changes")
+                 and self.tile(1).get_attribute("data-state") == "live", limit=40)
+        self.assertEqual(self.tile(1).find_element(By.CSS_SELECTOR, ".state").text, "live")
+
+    def test_6_log_tables(self):
+        self.browser.get(self.base + "/playback")
+        wait_for("the log table's rows", lambda: len(self.browser.find_elements(By.CSS_SELECTOR, "#log-rows tr")) > 1)
+        self.assertIn("of", self.browser.find_element(By.ID, "log-position").text)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--dvrview", required=True)
+    parser.add_argument("--dvrsim", required=True)
+    parser.add_argument("--out", help="where to save the screenshots of the pages")
+    ARGS, rest = parser.parse_known_args()
+    if ARGS.out:
+        os.makedirs(ARGS.out, exist_ok=True)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

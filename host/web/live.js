@@ -1,0 +1,284 @@
+// The live page: a tile per live session, fed by one picture stream from the
+// host; a click enlarges a tile and opens its PTZ, recording and settings.
+"use strict";
+
+const grid = document.getElementById("grid");
+const panel = document.getElementById("panel");
+const tiles = new Map();  // tile number -> {el, canvas, state, figures, shown, lastShown}
+let enlarged = 0;         // the enlarged tile, 0 for none
+let stream = null;        // {controller, key}
+
+// What the page has shown, for people and for the measurement: pictures
+// drawn per tile, and the time from the host's display callback to the draw.
+window.dvrStats = { drawn: {}, latencyMsSum: 0, latencyCount: 0, latencyMsMax: 0 };
+
+function makeTile(info) {
+  const el = document.createElement("div");
+  el.className = "tile";
+  el.id = `tile-${info.tile}`;
+  el.innerHTML = `<canvas width="16" height="9"></canvas>
+    <div class="label"><span class="name"></span> <span class="state"></span> <span class="rec" hidden>REC</span>
+    <span class="figures"></span></div><div class="changes"></div>`;
+  el.addEventListener("click", () => enlarge(enlarged === info.tile ? 0 : info.tile));
+  grid.appendChild(el);
+  const tile = {
+    el, canvas: el.querySelector("canvas"), stateEl: el.querySelector(".state"), recEl: el.querySelector(".rec"),
+    figuresEl: el.querySelector(".figures"), changesEl: el.querySelector(".changes"), shownRate: 0,
+    drawnAtLastSample: 0, pending: false,
+  };
+  el.querySelector(".name").textContent = `${info.tile}: ${info.device} ch ${info.channel}`;
+  tiles.set(info.tile, tile);
+  window.dvrStats.drawn[info.tile] = 0;
+  return tile;
+}
+
+function showTileState(tile, info) {
+  tile.stateEl.textContent = info.state;
+  tile.el.dataset.state = info.state;
+  tile.recEl.hidden = !info.recording;
+  tile.el.dataset.recording = info.recording ? "yes" : "no";
+  tile.figuresEl.textContent = `${info.rate.toFixed(1)} fps in, ${tile.shownRate.toFixed(1)} shown`;
+  const changes = info.changes.map((c) => `${c.state} ${new Date(c.atMs).toLocaleTimeString()}`);
+  tile.changesEl.textContent = changes.length ? "was: " + changes.join(" \u2192 ") : "";
+  tile.el.dataset.changes = info.changes.map((c) => c.state).join(",");
+}
+
+function layout() {
+  const count = tiles.size;
+  const columns = enlarged ? 1 : Math.max(1, Math.min(4, Math.ceil(Math.sqrt(count))));
+  grid.style.gridTemplateColumns = `repeat(${columns}, 1fr)`;
+  for (const [number, tile] of tiles) tile.el.hidden = enlarged !== 0 && number !== enlarged;
+  restartStream();
+}
+
+// One stream for every tile shown, each encoded by the host at its tile's size.
+function restartStream() {
+  const sizes = [];
+  for (const [number, tile] of tiles) {
+    if (tile.el.hidden) continue;
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.max(8, Math.round(tile.el.clientWidth * ratio));
+    const height = Math.max(8, Math.round(tile.el.clientWidth * ratio * 3 / 4));
+    sizes.push(`${number}:${width}x${height}`);
+  }
+  const key = sizes.join(",");
+  if (stream && stream.key === key) return;
+  if (stream) stream.controller.abort();
+  stream = null;
+  if (!sizes.length) return;
+  const controller = new AbortController();
+  stream = { controller, key };
+  readStream(`/api/stream?tiles=${key}`, controller).catch(() => {
+    // A stream that ends without being replaced is started again shortly.
+    if (stream && stream.controller === controller) setTimeout(() => { if (stream && stream.controller === controller) { stream = null; restartStream(); } }, 500);
+  });
+}
+
+function indexOf(bytes, pattern, from) {
+  outer: for (let i = from; i + pattern.length <= bytes.length; i++) {
+    for (let j = 0; j < pattern.length; j++) if (bytes[i + j] !== pattern[j]) continue outer;
+    return i;
+  }
+  return -1;
+}
+
+const headEndMark = new TextEncoder().encode("\r\n\r\n");
+const decoder = new TextDecoder();
+
+// Reads the multipart stream: each part's headers, then Content-Length bytes.
+async function readStream(url, controller) {
+  const response = await fetch(url, { signal: controller.signal, credentials: "same-origin" });
+  if (!response.ok) throw new Error(`stream refused (${response.status})`);
+  const reader = response.body.getReader();
+  let buffer = new Uint8Array(0);
+  for (;;) {
+    const { value, done } = await reader.read();
+    if (done) throw new Error("stream ended");
+    const joined = new Uint8Array(buffer.length + value.length);
+    joined.set(buffer);
+    joined.set(value, buffer.length);
+    buffer = joined;
+    for (;;) {
+      const headEnd = indexOf(buffer, headEndMark, 0);
+      if (headEnd < 0) break;
+      const head = decoder.decode(buffer.subarray(0, headEnd));
+      const length = Number((/Content-Length: *(\d+)/i.exec(head) || [])[1] || 0);
+      const start = headEnd + 4;
+      if (buffer.length < start + length + 2) break;
+      const tile = Number((/X-Tile: *(\d+)/i.exec(head) || [])[1] || 0);
+      const shownMs = Number((/X-Shown-Ms: *(\d+)/i.exec(head) || [])[1] || 0);
+      if (tile > 0) draw(tile, shownMs, buffer.slice(start, start + length));
+      buffer = buffer.slice(start + length + 2);
+    }
+  }
+}
+
+// Draws a JPEG into its tile; a picture that arrives while the previous one
+// is still being decoded replaces it, so a slow page skips rather than lags.
+function draw(number, shownMs, jpeg) {
+  const tile = tiles.get(number);
+  if (!tile) return;
+  tile.next = { shownMs, jpeg };
+  if (tile.pending) return;
+  const drawNext = () => {
+    const { shownMs: at, jpeg: bytes } = tile.next;
+    tile.next = null;
+    tile.pending = true;
+    createImageBitmap(new Blob([bytes], { type: "image/jpeg" })).then((bitmap) => {
+      if (tile.canvas.width !== bitmap.width || tile.canvas.height !== bitmap.height) {
+        tile.canvas.width = bitmap.width;
+        tile.canvas.height = bitmap.height;
+      }
+      tile.canvas.getContext("2d").drawImage(bitmap, 0, 0);
+      bitmap.close();
+      const stats = window.dvrStats;
+      stats.drawn[number] = (stats.drawn[number] || 0) + 1;
+      const latency = Date.now() - at;
+      stats.latencyMsSum += latency;
+      stats.latencyCount += 1;
+      stats.latencyMsMax = Math.max(stats.latencyMsMax, latency);
+    }).catch(() => {}).finally(() => {
+      tile.pending = false;
+      if (tile.next) drawNext();
+    });
+  };
+  drawNext();
+}
+
+async function refreshTiles() {
+  try {
+    const answer = await api.get("/api/tiles");
+    let added = false;
+    for (const info of answer.tiles) {
+      const tile = tiles.get(info.tile) || ((added = true), makeTile(info));
+      showTileState(tile, info);
+    }
+    if (added) layout();
+    if (enlarged) showPanelState(answer.tiles.find((t) => t.tile === enlarged));
+  } catch (e) {
+    // The host may be busy or stopping; the next look tries again.
+  }
+}
+
+function sampleShownRates() {
+  for (const [number, tile] of tiles) {
+    const drawn = window.dvrStats.drawn[number] || 0;
+    tile.shownRate = drawn - tile.drawnAtLastSample;
+    tile.drawnAtLastSample = drawn;
+  }
+}
+
+// ---- The enlarged tile and its panel ----
+
+function enlarge(number) {
+  enlarged = number;
+  panel.hidden = number === 0;
+  document.body.classList.toggle("enlarged", number !== 0);
+  layout();
+  if (number) {
+    document.getElementById("panel-title").textContent = tiles.get(number).el.querySelector(".name").textContent;
+    for (const id of ["ptz-result", "record-result"]) say(document.getElementById(id), "");
+    loadSettings(number);
+  }
+}
+
+function showPanelState(info) {
+  if (!info) return;
+  document.getElementById("record").textContent = info.recording ? "Stop recording" : "Start recording";
+  document.getElementById("record").dataset.recording = info.recording ? "yes" : "no";
+}
+
+async function ptz(fields, path) {
+  const result = document.getElementById("ptz-result");
+  try {
+    const answer = await api.post(`/api/tiles/${enlarged}/${path}`, fields);
+    say(result, path === "ptz" ? `sent ${answer.move} (command ${answer.command})` : `preset ${answer.preset}: ${answer.action} sent`);
+  } catch (e) {
+    say(result, e.message, true);
+  }
+}
+
+for (const button of document.querySelectorAll("[data-move]")) {
+  button.addEventListener("click", async () => {
+    const move = button.dataset.move;
+    await ptz({ move, speed: 32 }, "ptz");
+    // A click moves the camera a little: the move, then a stop.
+    if (move !== "stop") setTimeout(() => ptz({ move: "stop" }, "ptz"), 300);
+  });
+}
+document.getElementById("preset-go").addEventListener("click", () =>
+  ptz({ action: "go", preset: document.getElementById("preset-number").value }, "preset"));
+document.getElementById("preset-save").addEventListener("click", () =>
+  ptz({ action: "save", preset: document.getElementById("preset-number").value }, "preset"));
+document.getElementById("close-panel").addEventListener("click", () => enlarge(0));
+
+document.getElementById("record").addEventListener("click", async (event) => {
+  const button = event.currentTarget;
+  const result = document.getElementById("record-result");
+  const start = button.dataset.recording !== "yes";
+  try {
+    const answer = await api.post(`/api/tiles/${enlarged}/record`, { action: start ? "start" : "stop" });
+    showPanelState({ recording: answer.recording });
+    say(result, answer.recording ? "recording" : `stopped: ${answer.frames} frames, ${answer.bytes} bytes`);
+  } catch (e) {
+    say(result, e.message, true);
+  }
+});
+
+async function loadSettings(number) {
+  const form = document.getElementById("settings");
+  form.innerHTML = '<p class="result">Reading the device&hellip;</p>';
+  try {
+    const answer = await api.get(`/api/tiles/${number}/settings`);
+    if (number !== enlarged) return;
+    form.innerHTML = "";
+    for (const setting of answer.settings) {
+      const row = document.createElement("div");
+      row.className = "setting";
+      row.innerHTML = '<label><span class="key"></span><input></label><button type="button" class="save">Set</button><span class="result"></span>';
+      row.querySelector(".key").textContent = setting.key;
+      row.querySelector("label").title = setting.what;
+      const input = row.querySelector("input");
+      input.name = setting.key;
+      input.value = setting.value;
+      const result = row.querySelector(".result");
+      row.querySelector(".save").addEventListener("click", async () => {
+        say(result, "writing\u2026");
+        try {
+          const change = await api.post(`/api/tiles/${number}/settings`, { key: setting.key, value: input.value });
+          input.value = change.readBack;
+          say(result, `the device has "${change.readBack}"`, change.readBack !== change.value);
+        } catch (e) {
+          say(result, `refused: ${e.message}`, true);
+        }
+      });
+      form.appendChild(row);
+    }
+    if (!answer.settings.length) form.innerHTML = '<p class="result">The device lists no settings this page can change.</p>';
+  } catch (e) {
+    form.innerHTML = "";
+    const p = document.createElement("p");
+    say(p, e.message, true);
+    form.appendChild(p);
+  }
+}
+
+document.getElementById("add-device").addEventListener("submit", async (event) => {
+  event.preventDefault();
+  const form = event.currentTarget;
+  const result = document.getElementById("add-result");
+  say(result, "logging in\u2026");
+  try {
+    const answer = await api.post("/api/devices", Object.fromEntries(new FormData(form)));
+    form.elements.password.value = "";
+    say(result, `added ${answer.added.length} tile(s)`);
+    refreshTiles();
+  } catch (e) {
+    say(result, e.message, true);
+  }
+});
+
+window.addEventListener("resize", () => restartStream());
+refreshTiles();
+setInterval(refreshTiles, 250);
+setInterval(sampleShownRates, 1000);
