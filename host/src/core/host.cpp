@@ -6,7 +6,7 @@ namespace dvrview {
 Host::Host(const HostOptions& options)
     : modules_(options.libraryFolder),
       window_(modules_.platform),
-      libraries_(modules_, window_.handle(), options.libraries),
+      libraries_(modules_, window_.handle(), options.libraries, playback_),
       sessions_(modules_.onwatch, window_.handle(), pictures_) {}
 
 std::vector<HostEvent> Host::Pump(std::chrono::milliseconds wait) {

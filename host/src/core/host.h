@@ -15,6 +15,7 @@
 #include "host/src/core/message_texts.h"
 #include "host/src/core/message_window.h"
 #include "host/src/core/picture_board.h"
+#include "host/src/core/playback_view.h"
 #include "host/src/core/viewer_libraries.h"
 
 namespace dvrview {
@@ -32,6 +33,7 @@ class Host final : private MessageContext {
   LoadedModules& modules() { return modules_; }
   ViewerLibraries& libraries() { return libraries_; }
   PictureBoard& pictures() { return pictures_; }
+  PlaybackView& playback() { return playback_; }
   LiveSessions& sessions() { return sessions_; }
   HWND window() const { return window_.handle(); }
 
@@ -47,6 +49,7 @@ class Host final : private MessageContext {
   LoadedModules modules_;
   MessageWindow window_;
   PictureBoard pictures_;
+  PlaybackView playback_;  // before the libraries: their callbacks use it until they close
   ViewerLibraries libraries_;
   LiveSessions sessions_;
 };

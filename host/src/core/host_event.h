@@ -36,6 +36,11 @@ struct HostEvent {
   int session = 0;     // live session 1..16, play slot 1..18, or 0
   DWORD postedMs = 0;  // monotonic milliseconds when it was posted
   std::string text;    // one readable line
+  // Play slot messages: what happened (a REWINDOR_SLOT_... code). Download
+  // status: its status code (0..7), with the percentage and file it names.
+  int code = 0;
+  int percent = 0;
+  std::string file;
   // The periodic information messages: shown as lines only when asked for.
   bool periodic() const { return kind == EventKind::kPictureInfo || kind == EventKind::kRecordingInfo; }
 };

@@ -155,11 +155,13 @@ HostEvent PlaybackSlot(const MSG& message, MessageContext& context) {
     const int index = static_cast<int>((message.lParam >> 16) & 0xFFFF);
     const int type = static_cast<int>(message.lParam & 0xFFFF);
     event.session = index;
+    event.code = REWINDOR_SLOT_EVENT;
     event.text = "play slot " + std::to_string(index) + ": engine event " + std::to_string(type);
     context.AnswerSlotEvent(index, type);
     return event;
   }
   event.session = static_cast<int>(message.lParam);
+  event.code = static_cast<int>(message.wParam);
   const char* what = SlotChange(message.wParam);
   event.text = "play slot " + std::to_string(event.session) + ": " +
                (what != nullptr ? what : "slot message " + std::to_string(message.wParam));
@@ -175,10 +177,12 @@ HostEvent DownloadStatus(const MSG& message, MessageContext& context) {
     event.text = "download: status";
     return event;
   }
+  event.code = status->status;
+  event.percent = status->devicePercent;
+  event.file = FieldText(status->filePath);
   event.text = "download: status " + std::to_string(status->status) + ", " +
                std::to_string(status->devicePercent) + " %";
-  const std::string file = FieldText(status->filePath);
-  if (!file.empty()) event.text += ", " + file;
+  if (!event.file.empty()) event.text += ", " + event.file;
   if (REWINDOR_DOWNLOAD_COPY(status->status)) context.FreeStatusCopy(status);
   return event;
 }

@@ -29,6 +29,7 @@ struct PlatformApi {
   decltype(&::GlobalFree) GlobalFree = nullptr;
   decltype(&::GetProcessHeap) GetProcessHeap = nullptr;
   decltype(&::HeapFree) HeapFree = nullptr;
+  decltype(&::GetLocalTime) GetLocalTime = nullptr;
 
   template <typename Visit>
   void Exports(Visit&& visit) {
@@ -43,6 +44,7 @@ struct PlatformApi {
     DVRVIEW_EXPORT(GlobalFree);
     DVRVIEW_EXPORT(GetProcessHeap);
     DVRVIEW_EXPORT(HeapFree);
+    DVRVIEW_EXPORT(GetLocalTime);
   }
 };
 
@@ -80,14 +82,47 @@ struct RewindorApi {
   decltype(&::PlaybackDllInitail) PlaybackDllInitail = nullptr;
   decltype(&::PlaybackDllClose) PlaybackDllClose = nullptr;
   decltype(&::RegMsgHwnd) RegMsgHwnd = nullptr;
+  decltype(&::PlaybackSetCallback) PlaybackSetCallback = nullptr;
+  decltype(&::PlaybackSetPlayCallback) PlaybackSetPlayCallback = nullptr;
+  decltype(&::PlaybackInitial) PlaybackInitial = nullptr;
+  decltype(&::PlaybackGetFileName) PlaybackGetFileName = nullptr;
+  decltype(&::PlaybackStart) PlaybackStart = nullptr;
+  decltype(&::PlaybackPlay) PlaybackPlay = nullptr;
+  decltype(&::PlaybackPause) PlaybackPause = nullptr;
+  decltype(&::PlaybackRewind) PlaybackRewind = nullptr;
+  decltype(&::PlaybackFast) PlaybackFast = nullptr;
+  decltype(&::PlaybackStop) PlaybackStop = nullptr;
+  decltype(&::PlaybackSetPos) PlaybackSetPos = nullptr;
+  decltype(&::PlaybackGetStatus) PlaybackGetStatus = nullptr;
   decltype(&::PlaybackHandleError) PlaybackHandleError = nullptr;
+  decltype(&::PlaybackPlayNext) PlaybackPlayNext = nullptr;
+  decltype(&::PlaybackPlayLast) PlaybackPlayLast = nullptr;
+  decltype(&::PlaybackDLStart) PlaybackDLStart = nullptr;
+  decltype(&::PlaybackGetDownloadInfo) PlaybackGetDownloadInfo = nullptr;
 
   template <typename Visit>
   void Exports(Visit&& visit) {
     DVRVIEW_EXPORT(PlaybackDllInitail);
     DVRVIEW_EXPORT(PlaybackDllClose);
     DVRVIEW_EXPORT(RegMsgHwnd);
+    DVRVIEW_EXPORT(PlaybackSetCallback);
+    DVRVIEW_EXPORT(PlaybackSetPlayCallback);
+    DVRVIEW_EXPORT(PlaybackInitial);
+    DVRVIEW_EXPORT(PlaybackGetFileName);
+    DVRVIEW_EXPORT(PlaybackStart);
+    DVRVIEW_EXPORT(PlaybackPlay);
+    DVRVIEW_EXPORT(PlaybackPause);
+    DVRVIEW_EXPORT(PlaybackRewind);
+    DVRVIEW_EXPORT(PlaybackFast);
+    DVRVIEW_EXPORT(PlaybackStop);
+    DVRVIEW_EXPORT(PlaybackSetPos);
+    DVRVIEW_EXPORT(PlaybackGetStatus);
     DVRVIEW_EXPORT(PlaybackHandleError);
+    // C++ linkage: exported under their type-decorated names.
+    visit(REWINDOR_SYMBOL_PLAY_NEXT, PlaybackPlayNext);
+    visit(REWINDOR_SYMBOL_PLAY_LAST, PlaybackPlayLast);
+    DVRVIEW_EXPORT(PlaybackDLStart);
+    DVRVIEW_EXPORT(PlaybackGetDownloadInfo);
   }
 };
 
@@ -95,6 +130,7 @@ struct LedgerlyApi {
   decltype(&::DBSetPassword) DBSetPassword = nullptr;
   decltype(&::DBDllInitial) DBDllInitial = nullptr;
   decltype(&::DBDllClose) DBDllClose = nullptr;
+  decltype(&::DBAddRecord) DBAddRecord = nullptr;
   decltype(&::DBGetVersion) DBGetVersion = nullptr;
   decltype(&::DBOpenTable) DBOpenTable = nullptr;
   decltype(&::DBGetStrItem) DBGetStrItem = nullptr;
@@ -109,6 +145,7 @@ struct LedgerlyApi {
     DVRVIEW_EXPORT(DBSetPassword);
     DVRVIEW_EXPORT(DBDllInitial);
     DVRVIEW_EXPORT(DBDllClose);
+    DVRVIEW_EXPORT(DBAddRecord);
     DVRVIEW_EXPORT(DBGetVersion);
     DVRVIEW_EXPORT(DBOpenTable);
     DVRVIEW_EXPORT(DBGetStrItem);
@@ -125,6 +162,10 @@ struct EngineApi {
   decltype(&::DvrLiveEngineDestroy) DvrLiveEngineDestroy = nullptr;
   decltype(&::DvrLiveEngineSetTimeouts) DvrLiveEngineSetTimeouts = nullptr;
   decltype(&::DvrLiveEngineSetStreamUrl) DvrLiveEngineSetStreamUrl = nullptr;
+  decltype(&::DvrPlaybackEngineCreate) DvrPlaybackEngineCreate = nullptr;
+  decltype(&::DvrPlaybackEngineDestroy) DvrPlaybackEngineDestroy = nullptr;
+  decltype(&::DvrPlaybackEngineSetTimeouts) DvrPlaybackEngineSetTimeouts = nullptr;
+  decltype(&::DvrPlaybackEngineSetPixelFormat) DvrPlaybackEngineSetPixelFormat = nullptr;
 
   template <typename Visit>
   void Exports(Visit&& visit) {
@@ -132,6 +173,10 @@ struct EngineApi {
     DVRVIEW_EXPORT(DvrLiveEngineDestroy);
     DVRVIEW_EXPORT(DvrLiveEngineSetTimeouts);
     DVRVIEW_EXPORT(DvrLiveEngineSetStreamUrl);
+    DVRVIEW_EXPORT(DvrPlaybackEngineCreate);
+    DVRVIEW_EXPORT(DvrPlaybackEngineDestroy);
+    DVRVIEW_EXPORT(DvrPlaybackEngineSetTimeouts);
+    DVRVIEW_EXPORT(DvrPlaybackEngineSetPixelFormat);
   }
 };
 

@@ -19,12 +19,18 @@ int BytesPerPixel(int pixelFormat) { return pixelFormat == DVR_PIXEL_BGR24 ? 3 :
 
 int PictureBoard::DisplayCallback(void* user, const DvrDisplayRecord* record) {
   if (user == nullptr || record == nullptr) return 0;
-  auto& slot = *static_cast<Slot*>(user);
-  slot.count.fetch_add(1, std::memory_order_relaxed);
-  if (record->pixels != nullptr && record->width > 0 && record->height > 0) {
-    Keep(slot, *record);
-  }
+  Receive(*static_cast<Slot*>(user), *record);
   return 0;
+}
+
+void PictureBoard::Show(int number, const DvrDisplayRecord& record) {
+  if (number < 0 || number >= kNumbers) return;
+  Receive(slots_[static_cast<size_t>(number)], record);
+}
+
+void PictureBoard::Receive(Slot& slot, const DvrDisplayRecord& record) {
+  slot.count.fetch_add(1, std::memory_order_relaxed);
+  if (record.pixels != nullptr && record.width > 0 && record.height > 0) Keep(slot, record);
 }
 
 void PictureBoard::Keep(Slot& slot, const DvrDisplayRecord& record) {

@@ -1,6 +1,7 @@
-// What the display callback has been shown, per live session: how many
-// pictures, and a copy of the latest. The callback runs on the engine's
-// threads; the host reads the board on its own thread at any time.
+// What a display callback has been shown, per live session (or per play
+// slot of the playback library): how many pictures, and a copy of the
+// latest. The callback runs on the engine's threads; the host reads the
+// board on its own thread at any time.
 #pragma once
 
 #include <array>
@@ -18,11 +19,17 @@ namespace dvrview {
 class PictureBoard {
  public:
   static constexpr int kSessions = 16;
+  // The numbers a board keeps: live sessions 1..16, or play slots 1..16 and
+  // the download slot 17.
+  static constexpr int kNumbers = 18;
 
   // The display callback: user is what UserFor(n) returned.
   static int DisplayCallback(void* user, const DvrDisplayRecord* record);
   // The user value of session n's display callback.
   void* UserFor(int session);
+  // Counts and keeps one picture of number n, for a display callback that
+  // finds the number itself (the playback library's one callback for all slots).
+  void Show(int number, const DvrDisplayRecord& record);
 
   // The session's output pixel format (a DVR_PIXEL_... value), which tells
   // how to read the callback's pixels; set before its pictures start.
@@ -46,10 +53,11 @@ class PictureBoard {
     int64_t shownMs = 0;
     std::vector<uint8_t> pixels;  // as the callback got them
   };
+  static void Receive(Slot& slot, const DvrDisplayRecord& record);
   static void Keep(Slot& slot, const DvrDisplayRecord& record);
   const Slot& At(int session) const;
 
-  std::array<Slot, kSessions + 1> slots_;  // index = session number
+  std::array<Slot, kNumbers> slots_;  // index = session or slot number
 };
 
 }  // namespace dvrview

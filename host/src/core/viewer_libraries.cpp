@@ -5,7 +5,8 @@
 
 namespace dvrview {
 
-ViewerLibraries::ViewerLibraries(LoadedModules& modules, HWND window, const LibraryOptions& options)
+ViewerLibraries::ViewerLibraries(LoadedModules& modules, HWND window, const LibraryOptions& options,
+                                 PlaybackView& view)
     : modules_(modules) {
   try {
     if (options.database) {
@@ -37,12 +38,24 @@ ViewerLibraries::ViewerLibraries(LoadedModules& modules, HWND window, const Libr
       modules_.onwatch.LiveRegisterMsgHwnd(window);
     }
     if (options.playback) {
-      // No playback engine yet: the library keeps its slots and messages.
+      playbackEngine_ = modules_.engine.DvrPlaybackEngineCreate();
+      if (playbackEngine_ == nullptr) throw HostError("cannot create the playback engine");
+      if (modules_.engine.DvrPlaybackEngineSetTimeouts(playbackEngine_, options.connectTimeoutMs,
+                                                       options.requestTimeoutMs) != 1) {
+        throw HostError("the playback engine refuses time-outs of " + std::to_string(options.connectTimeoutMs) +
+                        " and " + std::to_string(options.requestTimeoutMs) + " ms");
+      }
+      // The picture board reads BGRA pictures.
+      modules_.engine.DvrPlaybackEngineSetPixelFormat(playbackEngine_, DVR_PIXEL_BGRA32);
       playbackStarted_ = true;
-      if (modules_.rewindor.PlaybackDllInitail(database, nullptr) != 1) {
+      if (modules_.rewindor.PlaybackDllInitail(database, playbackEngine_) != 1) {
         throw HostError("the playback library did not start");
       }
       modules_.rewindor.RegMsgHwnd(window);
+      const RewindorDisplayCallbackPair display = view.DisplayPair();
+      modules_.rewindor.PlaybackSetCallback(&display);
+      const RewindorPlayCallbackPair play = view.PlayPair();
+      modules_.rewindor.PlaybackSetPlayCallback(&play);
     }
   } catch (...) {
     Close();
@@ -67,8 +80,11 @@ void ViewerLibraries::Close() {
   if (engine_ != nullptr) modules_.engine.DvrLiveEngineDestroy(engine_);
   engine_ = nullptr;
   modules_.capturo.CapturoClose();
+  // The player closes its slots in the engine before the engine goes.
   if (playbackStarted_) modules_.rewindor.PlaybackDllClose();
   playbackStarted_ = false;
+  if (playbackEngine_ != nullptr) modules_.engine.DvrPlaybackEngineDestroy(playbackEngine_);
+  playbackEngine_ = nullptr;
   if (databaseOpen_) modules_.ledgerly.DBDllClose();
   databaseOpen_ = false;
 }

@@ -1,7 +1,8 @@
 // The libraries started as a viewer starts them - the log database, the live
-// library with its stream engine and the recorder, the playback library - and
-// closed again in the order that leaves nothing running: sessions and the
-// engine first, then the recorder, the player and the database.
+// library with its stream engine and the recorder, the playback library with
+// its playback engine - and closed again in the order that leaves nothing
+// running: sessions and the live engine first, then the recorder, the player
+// and its engine, and the database.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "host/src/core/loaded_modules.h"
+#include "host/src/core/playback_view.h"
 
 namespace dvrview {
 
@@ -18,20 +20,23 @@ struct LibraryOptions {
   // The database password, when not the build's default.
   std::optional<std::string> databasePassword;
   bool live = true;      // the engine and the live library
-  bool playback = true;  // the playback library
+  bool playback = true;  // the playback library and its engine
   int connectTimeoutMs = 3000;
   int requestTimeoutMs = 5000;
 };
 
 class ViewerLibraries {
  public:
-  // HostError when the database does not open or the engine cannot be made.
-  ViewerLibraries(LoadedModules& modules, HWND window, const LibraryOptions& options);
+  // HostError when the database does not open or an engine cannot be made.
+  // view receives the playback library's pictures and frame reports; it
+  // must outlive this.
+  ViewerLibraries(LoadedModules& modules, HWND window, const LibraryOptions& options, PlaybackView& view);
   ~ViewerLibraries();
   ViewerLibraries(const ViewerLibraries&) = delete;
   ViewerLibraries& operator=(const ViewerLibraries&) = delete;
 
   DvrLiveEngine* engine() const { return engine_; }
+  DvrPlaybackEngine* playbackEngine() const { return playbackEngine_; }
   bool hasDatabase() const { return databaseOpen_; }
 
   // Where recordings go from now on; HostError when the recorder refuses it.
@@ -42,6 +47,7 @@ class ViewerLibraries {
 
   LoadedModules& modules_;
   DvrLiveEngine* engine_ = nullptr;
+  DvrPlaybackEngine* playbackEngine_ = nullptr;
   bool databaseOpen_ = false;
   bool liveStarted_ = false;
   bool playbackStarted_ = false;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "host/src/core/field_text.h"
 #include "host/src/core/host_error.h"
 #include "host/src/jobs/config_records.h"
 
@@ -180,6 +181,22 @@ Fields ReadConfig(Host& host, int session, unsigned code, const QueryContext& co
     throw HostError("the device did not answer query code " + std::to_string(code) + " (or refused it)");
   }
   return fields;
+}
+
+std::vector<ListedRecording> ReadSearchList(Host& host, const DeviceLogin& login) {
+  auto record = std::make_unique<DvrDiskListRecord>();
+  std::memset(record.get(), 0, sizeof *record);
+  DvrConnectionParams params = ConnectionParams(login);
+  std::snprintf(params.command, sizeof params.command, "%s", "first");
+  const int result = host.modules().onwatch.GetDeviceConfig(0, ONWATCH_QUERY_SEARCH_LIST, &params, record.get());
+  std::memset(params.password, 0, sizeof params.password);
+  std::vector<ListedRecording> list;
+  for (const DvrSearchNode* node = record->firstNode; node != nullptr; node = node->next) {
+    list.push_back({FieldText(node->name), node->number, node->time});
+  }
+  FreeSearchNodes(host.modules().platform, *record);
+  if (result != 1) throw HostError("the device did not answer its search list (or refused it)");
+  return list;
 }
 
 }  // namespace dvrview

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,5 +35,16 @@ struct QueryContext {
 // Reads code through session and names what it holds. HostError when the
 // device does not answer it or the code is unknown.
 Fields ReadConfig(Host& host, int session, unsigned code, const QueryContext& context);
+
+// One recording of a device's search list.
+struct ListedRecording {
+  std::string name;  // as the device names it: what a download asks for
+  int channel = 0;
+  SYSTEMTIME start{};  // the device time of its first picture
+};
+
+// The first page of the list the device's last search found. HostError when
+// the device does not answer.
+std::vector<ListedRecording> ReadSearchList(Host& host, const DeviceLogin& login);
 
 }  // namespace dvrview

@@ -60,6 +60,8 @@ void Watcher::UpdateStatus(bool force) {
     status.sessions.push_back({session.number, rates_[session.number], host_.pictures().Count(session.number)});
   }
   if (recordingSize_) status.recordingBytes = recordingSize_();
+  if (players_) status.players = players_();
+  if (download_) status.download = download_();
   // Plain and JSON output get one status line a period, not one per message.
   if (force && reporter_.style() != Reporter::Style::kTerminal && period < kSamplePeriod) return;
   reporter_.Status(status);

@@ -1,6 +1,7 @@
 // The host's main-thread loop while sessions run: takes the libraries'
 // messages, shows them, and keeps the status line (pictures a second per
-// session, recording size, time since the command began) up to date.
+// session, recording size, play slots, download progress, time since the
+// command began) up to date.
 #pragma once
 
 #include <chrono>
@@ -21,6 +22,10 @@ class Watcher {
 
   // Where the status line's recording size comes from (none: not shown).
   void SetRecordingSize(std::function<std::optional<uint64_t>()> size) { recordingSize_ = std::move(size); }
+  // The play slots the status line shows (none: not shown).
+  void SetPlayers(std::function<std::vector<PlayStatus>()> players) { players_ = std::move(players); }
+  // The download the status line shows as a bar (none: not shown).
+  void SetDownload(std::function<std::optional<StatusLine::DownloadBar>()> download) { download_ = std::move(download); }
 
   // Shows messages and the status for `limit`, or until stop returns true
   // for a message, or until an interrupt. The messages seen, in order.
@@ -37,6 +42,8 @@ class Watcher {
   Host& host_;
   Reporter& reporter_;
   std::function<std::optional<uint64_t>()> recordingSize_;
+  std::function<std::vector<PlayStatus>()> players_;
+  std::function<std::optional<StatusLine::DownloadBar>()> download_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point lastSample_ = start_;
   std::map<int, uint64_t> lastCounts_;  // per session, at lastSample_

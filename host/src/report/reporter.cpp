@@ -4,8 +4,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
+#include <filesystem>
 
+#include "host/src/core/time_text.h"
 #include "host/src/report/printable.h"
 
 namespace dvrview {
@@ -45,7 +48,53 @@ std::string StatusText(const StatusLine& status) {
     line += text;
   }
   if (status.recordingBytes) line += "  rec " + ByteSize(*status.recordingBytes);
+  for (const PlayStatus& player : status.players) line += "  " + PlayStatusText(player);
+  if (status.download) {
+    constexpr int kBar = 20;
+    const int filled = std::clamp(status.download->percent, 0, 100) * kBar / 100;
+    line += "  download [" + std::string(size_t(filled), '#') + std::string(size_t(kBar - filled), '-') + "] " +
+            std::to_string(status.download->percent) + " %";
+    if (!status.download->file.empty()) line += " " + std::filesystem::path(status.download->file).filename().string();
+  }
   return line;
+}
+
+std::string PlayStatusText(const PlayStatus& status) {
+  char text[64];
+  std::string line = "[" + std::to_string(status.entry + 1) + "/" + std::to_string(status.entries) + "] ";
+  line += status.file.empty() ? "-" : std::filesystem::path(status.file).filename().string();
+  if (status.frame) {
+    const unsigned seconds = status.frame->positionSeconds;
+    std::snprintf(text, sizeof text, " %u:%02u", seconds / 60, seconds % 60);
+    line += text;
+  }
+  line += " " + MotionText(status);
+  if (status.frame) {
+    line += " " + StampText(status.frame->stamp).substr(11) + " " + std::to_string(status.frame->progress) + "%";
+  }
+  return line;
+}
+
+JsonObject PlayStatusJson(const PlayStatus& status) {
+  JsonObject json;
+  json.Add("slot", status.index)
+      .Add("file", status.file)
+      .Add("entry", status.entry)
+      .Add("entries", status.entries)
+      .Add("state", PlayStateName(status.state))
+      .Add("speed", status.speed)
+      .Add("level", status.level)
+      .Add("motion", MotionText(status))
+      .Add("released", status.released)
+      .Add("pictures", status.pictures);
+  if (status.frame) {
+    json.Add("positionSeconds", uint64_t{status.frame->positionSeconds})
+        .Add("stamp", StampText(status.frame->stamp))
+        .Add("progress", status.frame->progress)
+        .Add("width", status.frame->width)
+        .Add("height", status.frame->height);
+  }
+  return json;
 }
 
 Reporter::Style Reporter::StyleFor(bool json, FILE* out) {
@@ -121,9 +170,19 @@ void Reporter::Status(const StatusLine& status) {
                         .Add("pictures", session.pictures)
                         .Text();
       }
+      std::string players = "[";
+      for (const PlayStatus& player : status.players) {
+        if (players.size() > 1) players += ",";
+        players += PlayStatusJson(player).Text();
+      }
       JsonObject line;
       line.Add("type", "progress").Add("elapsedSeconds", status.elapsedSeconds).AddRaw("sessions", sessions + "]");
       if (status.recordingBytes) line.Add("recordingBytes", *status.recordingBytes);
+      if (!status.players.empty()) line.AddRaw("players", players + "]");
+      if (status.download) {
+        line.AddRaw("download",
+                    JsonObject().Add("percent", status.download->percent).Add("file", status.download->file).Text());
+      }
       Emit(line.Text());
       break;
     }

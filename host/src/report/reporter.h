@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/src/core/host_event.h"
+#include "host/src/core/play_slot.h"
 #include "host/src/report/json_text.h"
 
 namespace dvrview {
@@ -26,12 +27,22 @@ struct StatusLine {
   };
   std::vector<Session> sessions;
   std::optional<uint64_t> recordingBytes;  // while recording
+  std::vector<PlayStatus> players;         // while playing back
+  struct DownloadBar {
+    int percent = 0;
+    std::string file;  // being written
+  };
+  std::optional<DownloadBar> download;     // while downloading
 };
 
 // "1.2 MiB" and the like.
 std::string ByteSize(uint64_t bytes);
 // The status line's text (without the terminal's redrawing).
 std::string StatusText(const StatusLine& status);
+// A play slot's part of it: list place, file, position, motion, time stamp, progress.
+std::string PlayStatusText(const PlayStatus& status);
+// A play slot's status as JSON members.
+JsonObject PlayStatusJson(const PlayStatus& status);
 
 class Reporter {
  public:
