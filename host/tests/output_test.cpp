@@ -115,9 +115,9 @@ TEST(ReporterTest, JsonLinesCarryTheirTypeAndTheTerminalRedrawsOneStatusLine) {
     Reporter reporter(Reporter::Style::kJson, json.file(), false);
     reporter.Say("login", "login: session 1", JsonObject().Add("session", 1));
     reporter.Status(status);
-    HostEvent periodic{EventKind::kPictureInfo, 1, 5, "session 1: picture"};
+    HostEvent periodic{EventKind::kPictureInfo, 1, 5, "session 1: picture", 0, 0, {}};
     reporter.Event(periodic);  // not shown unless verbose
-    reporter.Event(HostEvent{EventKind::kLost, 1, 7, "session 1: connection lost"});
+    reporter.Event(HostEvent{EventKind::kLost, 1, 7, "session 1: connection lost", 0, 0, {}});
   }
   EXPECT_EQ(json.text(),
             "{\"type\":\"login\",\"text\":\"login: session 1\",\"session\":1}\n"

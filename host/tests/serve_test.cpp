@@ -169,16 +169,27 @@ TEST(JpegTilesTest, EncodesAPictureThatDecodesToItsSizeAndColour) {
   EXPECT_THROW(encoder.Encode(Picture{}), HostError);
 }
 
+HostEvent EventOf(EventKind kind, int session) {
+  HostEvent event;
+  event.kind = kind;
+  event.session = session;
+  return event;
+}
+
 TEST(TileBoardTest, FollowsALossAndKeepsTheChanges) {
   TileBoard board;
-  board.Add(Tile{.session = 3, .device = "127.0.0.1:80", .channel = 2});
-  board.Follow(HostEvent{EventKind::kLost, 3});
-  board.Follow(HostEvent{EventKind::kReconnecting, 3});
-  board.Follow(HostEvent{EventKind::kReconnectWait, 3});  // still reconnecting: no new change
-  board.Follow(HostEvent{EventKind::kEventNotice, 3});   // not about the connection
-  board.Follow(HostEvent{EventKind::kLost, 9});          // not a tile
+  Tile tile;
+  tile.session = 3;
+  tile.device = "127.0.0.1:80";
+  tile.channel = 2;
+  board.Add(tile);
+  board.Follow(EventOf(EventKind::kLost, 3));
+  board.Follow(EventOf(EventKind::kReconnecting, 3));
+  board.Follow(EventOf(EventKind::kReconnectWait, 3));  // still reconnecting: no new change
+  board.Follow(EventOf(EventKind::kEventNotice, 3));   // not about the connection
+  board.Follow(EventOf(EventKind::kLost, 9));          // not a tile
   EXPECT_NE(board.Json().find("\"state\":\"reconnecting\""), std::string::npos) << board.Json();
-  board.Follow(HostEvent{EventKind::kRelogged, 3});
+  board.Follow(EventOf(EventKind::kRelogged, 3));
   const std::string json = board.Json();
   const size_t lost = json.find("{\"state\":\"lost\""), reconnecting = json.find("{\"state\":\"reconnecting\""),
                live = json.find("{\"state\":\"live\"");

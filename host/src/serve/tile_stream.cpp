@@ -35,10 +35,11 @@ std::string PartHeader(int tile, int64_t shownMs, std::string_view type, size_t 
 
 std::optional<std::map<int, TileSize>> ParseTileSizes(std::string_view text) {
   std::map<int, TileSize> tiles;
-  while (!text.empty()) {
+  for (bool more = !text.empty(); more;) {
     const size_t comma = text.find(',');
     const std::string_view item = text.substr(0, comma);
-    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    more = comma != std::string_view::npos;
+    text = more ? text.substr(comma + 1) : std::string_view();
     const size_t colon = item.find(':'), times = item.find('x');
     if (colon == std::string_view::npos || times == std::string_view::npos || times < colon) return std::nullopt;
     int tile = 0;
