@@ -115,7 +115,7 @@ TEST(TileStreamTest, TileSizes) {
   EXPECT_EQ(sizes->size(), 2u);
   EXPECT_EQ(sizes->at(16).width, 64);
   EXPECT_EQ(sizes->at(16).height, 48);
-  for (const char* wrong : {"", "1", "1:320", "0:320x240", "17:320x240", "1:4x4", "1:320x240,", "1:x240", "1:320x99999", "a:1x1"}) {
+  for (const char* wrong : {"", "1", "1:320", "0:320x240", "18:320x240", "1:4x4", "1:320x240,", "1:x240", "1:320x99999", "a:1x1"}) {
     EXPECT_FALSE(ParseTileSizes(wrong)) << wrong;
   }
 }

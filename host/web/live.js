@@ -24,8 +24,9 @@ function makeTile(info) {
   const tile = {
     el, canvas: el.querySelector("canvas"), stateEl: el.querySelector(".state"), recEl: el.querySelector(".rec"),
     figuresEl: el.querySelector(".figures"), changesEl: el.querySelector(".changes"), shownRate: 0,
-    drawnAtLastSample: 0, pending: false,
+    drawnAtLastSample: 0,
   };
+  tile.painter = new CanvasPainter(tile.canvas, counted(info.tile));
   el.querySelector(".name").textContent = `${info.tile}: ${info.device} ch ${info.channel}`;
   tiles.set(info.tile, tile);
   window.dvrStats.drawn[info.tile] = 0;
@@ -47,6 +48,10 @@ function layout() {
   const count = tiles.size;
   const columns = enlarged ? 1 : Math.max(1, Math.min(4, Math.ceil(Math.sqrt(count))));
   grid.style.gridTemplateColumns = `repeat(${columns}, 1fr)`;
+  // Every row of 4:3 tiles fits the window's height.
+  const rows = Math.max(1, Math.ceil((enlarged ? 1 : count) / columns));
+  const height = window.innerHeight - grid.getBoundingClientRect().top - 12;
+  grid.style.maxWidth = `${Math.max(320, Math.floor(height / rows * 4 / 3 * columns))}px`;
   for (const [number, tile] of tiles) tile.el.hidden = enlarged !== 0 && number !== enlarged;
   restartStream();
 }
@@ -68,81 +73,27 @@ function restartStream() {
   if (!sizes.length) return;
   const controller = new AbortController();
   stream = { controller, key };
-  readStream(`/api/stream?tiles=${key}`, controller).catch(() => {
+  readPictureStream(`/api/stream?tiles=${key}`, controller, draw).catch(() => {
     // A stream that ends without being replaced is started again shortly.
     if (stream && stream.controller === controller) setTimeout(() => { if (stream && stream.controller === controller) { stream = null; restartStream(); } }, 500);
   });
 }
 
-function indexOf(bytes, pattern, from) {
-  outer: for (let i = from; i + pattern.length <= bytes.length; i++) {
-    for (let j = 0; j < pattern.length; j++) if (bytes[i + j] !== pattern[j]) continue outer;
-    return i;
-  }
-  return -1;
-}
-
-const headEndMark = new TextEncoder().encode("\r\n\r\n");
-const decoder = new TextDecoder();
-
-// Reads the multipart stream: each part's headers, then Content-Length bytes.
-async function readStream(url, controller) {
-  const response = await fetch(url, { signal: controller.signal, credentials: "same-origin" });
-  if (!response.ok) throw new Error(`stream refused (${response.status})`);
-  const reader = response.body.getReader();
-  let buffer = new Uint8Array(0);
-  for (;;) {
-    const { value, done } = await reader.read();
-    if (done) throw new Error("stream ended");
-    const joined = new Uint8Array(buffer.length + value.length);
-    joined.set(buffer);
-    joined.set(value, buffer.length);
-    buffer = joined;
-    for (;;) {
-      const headEnd = indexOf(buffer, headEndMark, 0);
-      if (headEnd < 0) break;
-      const head = decoder.decode(buffer.subarray(0, headEnd));
-      const length = Number((/Content-Length: *(\d+)/i.exec(head) || [])[1] || 0);
-      const start = headEnd + 4;
-      if (buffer.length < start + length + 2) break;
-      const tile = Number((/X-Tile: *(\d+)/i.exec(head) || [])[1] || 0);
-      const shownMs = Number((/X-Shown-Ms: *(\d+)/i.exec(head) || [])[1] || 0);
-      if (tile > 0) draw(tile, shownMs, buffer.slice(start, start + length));
-      buffer = buffer.slice(start + length + 2);
-    }
-  }
-}
-
-// Draws a JPEG into its tile; a picture that arrives while the previous one
-// is still being decoded replaces it, so a slow page skips rather than lags.
+// Draws a tile's picture and counts it, with its latency, for the figures.
 function draw(number, shownMs, jpeg) {
   const tile = tiles.get(number);
-  if (!tile) return;
-  tile.next = { shownMs, jpeg };
-  if (tile.pending) return;
-  const drawNext = () => {
-    const { shownMs: at, jpeg: bytes } = tile.next;
-    tile.next = null;
-    tile.pending = true;
-    createImageBitmap(new Blob([bytes], { type: "image/jpeg" })).then((bitmap) => {
-      if (tile.canvas.width !== bitmap.width || tile.canvas.height !== bitmap.height) {
-        tile.canvas.width = bitmap.width;
-        tile.canvas.height = bitmap.height;
-      }
-      tile.canvas.getContext("2d").drawImage(bitmap, 0, 0);
-      bitmap.close();
-      const stats = window.dvrStats;
-      stats.drawn[number] = (stats.drawn[number] || 0) + 1;
-      const latency = Date.now() - at;
-      stats.latencyMsSum += latency;
-      stats.latencyCount += 1;
-      stats.latencyMsMax = Math.max(stats.latencyMsMax, latency);
-    }).catch(() => {}).finally(() => {
-      tile.pending = false;
-      if (tile.next) drawNext();
-    });
+  if (tile) tile.painter.show(shownMs, jpeg);
+}
+
+function counted(number) {
+  return (shownMs) => {
+    const stats = window.dvrStats;
+    stats.drawn[number] = (stats.drawn[number] || 0) + 1;
+    const latency = Date.now() - shownMs;
+    stats.latencyMsSum += latency;
+    stats.latencyCount += 1;
+    stats.latencyMsMax = Math.max(stats.latencyMsMax, latency);
   };
-  drawNext();
 }
 
 async function refreshTiles() {
@@ -278,7 +229,7 @@ document.getElementById("add-device").addEventListener("submit", async (event) =
   }
 });
 
-window.addEventListener("resize", () => restartStream());
+window.addEventListener("resize", () => layout());
 refreshTiles();
 setInterval(refreshTiles, 250);
 setInterval(sampleShownRates, 1000);

@@ -32,6 +32,7 @@ int RunServe(const ServeOptions& options, Reporter& reporter) {
                JsonObject().Add("path", folder.string()));
 
   WebViewer viewer(host);
+  WebPlayer player(host, folder / "downloads");
   for (const ServedDevice& device : devices) {
     try {
       viewer.AddDevice(device);
@@ -47,7 +48,7 @@ int RunServe(const ServeOptions& options, Reporter& reporter) {
   HostTasks tasks;
   const AccessToken token;
   {
-    WebServer server(viewer, tasks, token, options.address, options.port);
+    WebServer server(viewer, player, tasks, token, options.address, options.port);
     const std::string shown = options.address.find(':') != std::string::npos ? "[" + options.address + "]" : options.address;
     const std::string url = "http://" + shown + ":" + std::to_string(server.port()) + "/?token=" + token.text();
     if (!IsLoopback(options.address)) {
@@ -56,7 +57,7 @@ int RunServe(const ServeOptions& options, Reporter& reporter) {
     }
     reporter.Say("serve", "open " + url, JsonObject().Add("url", url).Add("port", server.port()));
     while (!Interrupted()) {
-      viewer.Pump(kPumpWait);
+      for (const HostEvent& event : viewer.Pump(kPumpWait)) player.Take(event);
       tasks.RunQueued();
     }
     tasks.Close();

@@ -48,7 +48,7 @@ std::optional<std::map<int, TileSize>> ParseTileSizes(std::string_view text) {
         !Number(item.substr(times + 1), box.height)) {
       return std::nullopt;
     }
-    if (tile < 1 || tile > PictureBoard::kSessions || box.width < 8 || box.height < 8 || box.width > 4096 ||
+    if (tile < 1 || tile >= PictureBoard::kNumbers || box.width < 8 || box.height < 8 || box.width > 4096 ||
         box.height > 4096) {
       return std::nullopt;
     }

@@ -19,7 +19,8 @@ namespace dvrview {
 
 inline constexpr const char* kTileBoundary = "dvrview-tile";
 
-// "1:320x240,2:320x240": the tiles a stream shows and the box of each.
+// "1:320x240,2:320x240": the tiles (live sessions, or play slots and the
+// download slot 17) a stream shows and the box of each.
 // nullopt for anything else.
 std::optional<std::map<int, TileSize>> ParseTileSizes(std::string_view text);
 

@@ -54,7 +54,14 @@ std::string TextParam(const httplib::Request& req, const char* name) {
   return req.get_param_value(name);
 }
 
-int TileOf(const httplib::Request& req) { return std::stoi(req.matches[1].str()); }
+// The number a route's pattern matched, at most 16 or 17 digits short of overflow.
+int TileOf(const httplib::Request& req) {
+  const std::string text = req.matches[1].str();
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size()) throw HostError("no such number " + text);
+  return number;
+}
 
 const WebAsset* FindAsset(std::string_view path) {
   for (const WebAsset& asset : WebAssets()) {
@@ -65,13 +72,30 @@ const WebAsset* FindAsset(std::string_view path) {
 
 }  // namespace
 
-WebServer::WebServer(WebViewer& viewer, HostTasks& tasks, const AccessToken& token, const std::string& address,
-                     int port)
-    : viewer_(viewer), tasks_(tasks), token_(token), server_(std::make_unique<httplib::Server>()) {
+void WebServer::Stream(const PictureBoard& pictures, const httplib::Request& req, httplib::Response& res) {
+  std::optional<std::map<int, TileSize>> tiles = ParseTileSizes(req.get_param_value("tiles"));
+  if (!tiles) return Refuse(res, 400, "'tiles' must be like 1:320x240,2:320x240 (1..17)");
+  auto stream = std::make_shared<TileStream>(pictures, std::move(*tiles), encoding_);
+  res.set_header("Cache-Control", "no-store");
+  res.set_chunked_content_provider(std::string("multipart/x-mixed-replace; boundary=") + kTileBoundary,
+                                   [stream](size_t, httplib::DataSink& sink) {
+                                     try {
+                                       return stream->Next(
+                                           [&](std::string_view part) { return sink.write(part.data(), part.size()); });
+                                     } catch (const HostError&) {
+                                       return false;
+                                     }
+                                   });
+}
+
+WebServer::WebServer(WebViewer& viewer, WebPlayer& player, HostTasks& tasks, const AccessToken& token,
+                     const std::string& address, int port)
+    : viewer_(viewer), player_(player), tasks_(tasks), token_(token), server_(std::make_unique<httplib::Server>()) {
   // The library owns the queue it is handed and deletes it when it stops.
   server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   server_->set_keep_alive_max_count(1000);
   Route();
+  RoutePlayback();
   port_ = port == 0 ? server_->bind_to_any_port(address) : (server_->bind_to_port(address, port) ? port : -1);
   if (port_ <= 0) throw HostError("cannot listen on " + address + ":" + std::to_string(port));
   // The port in the cookie's name keeps two servers on one machine apart.
@@ -136,22 +160,8 @@ void WebServer::Route() {
                .Text());
   });
   server.Get("/api/stream", [this](const httplib::Request& req, httplib::Response& res) {
-    std::optional<std::map<int, TileSize>> tiles = ParseTileSizes(req.get_param_value("tiles"));
-    if (!tiles) return Refuse(res, 400, "'tiles' must be like 1:320x240,2:320x240 (tiles 1..16)");
-    auto stream = std::make_shared<TileStream>(viewer_.pictures(), std::move(*tiles), encoding_);
-    res.set_header("Cache-Control", "no-store");
-    res.set_chunked_content_provider(std::string("multipart/x-mixed-replace; boundary=") + kTileBoundary,
-                                     [stream](size_t, httplib::DataSink& sink) {
-                                       try {
-                                         return stream->Next([&](std::string_view part) {
-                                           return sink.write(part.data(), part.size());
-                                         });
-                                       } catch (const HostError&) {
-                                         return false;
-                                       }
-                                     });
+    Stream(viewer_.pictures(), req, res);
   });
-
   server.Post("/api/devices", [this](const httplib::Request& req, httplib::Response& res) {
     ServedDevice device;
     const std::optional<DeviceAddress> address = ParseDeviceAddress(TextParam(req, "address"));
@@ -192,6 +202,51 @@ void WebServer::Route() {
     const std::string table = req.matches[1].str();
     const int offset = NumberParam(req, "offset", 0, 1 << 30, 0), count = NumberParam(req, "count", 1, 500, 50);
     Answer(res, 200, tasks_.Call([this, table, offset, count] { return viewer_.LogPage(table, offset, count); }, kActionLimit));
+  });
+}
+
+void WebServer::RoutePlayback() {
+  httplib::Server& server = *server_;
+  server.Get("/api/recordings", [this](const httplib::Request&, httplib::Response& res) {
+    Answer(res, 200, tasks_.Call([this] { return player_.Recordings(); }, kActionLimit));
+  });
+  server.Post("/api/play", [this](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = TextParam(req, "id");
+    Answer(res, 200, tasks_.Call([this, id] { return player_.Open(id); }, kActionLimit));
+  });
+  server.Get(R"(/api/play/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+    const int slot = TileOf(req);
+    Answer(res, 200, tasks_.Call([this, slot] { return player_.Status(slot); }, kActionLimit));
+  });
+  server.Post(R"(/api/play/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+    const int slot = TileOf(req);
+    const std::string command = TextParam(req, "command");
+    Answer(res, 200, tasks_.Call([this, slot, command] { return player_.Command(slot, command); }, kActionLimit));
+  });
+  server.Get(R"(/api/play/(\d+)/index)", [this](const httplib::Request& req, httplib::Response& res) {
+    const int slot = TileOf(req);
+    Answer(res, 200, tasks_.Call([this, slot] { return player_.Index(slot); }, kActionLimit));
+  });
+  server.Post(R"(/api/play/(\d+)/close)", [this](const httplib::Request& req, httplib::Response& res) {
+    const int slot = TileOf(req);
+    Answer(res, 200, tasks_.Call([this, slot] { return player_.Close(slot); }, kActionLimit));
+  });
+  server.Get("/api/play-stream", [this](const httplib::Request& req, httplib::Response& res) {
+    Stream(player_.pictures(), req, res);
+  });
+  server.Get("/api/devices", [this](const httplib::Request&, httplib::Response& res) {
+    Answer(res, 200, tasks_.Call([this] { return viewer_.Devices(); }, kActionLimit));
+  });
+  server.Get("/api/device-recordings", [this](const httplib::Request& req, httplib::Response& res) {
+    const std::string device = TextParam(req, "device");
+    Answer(res, 200, tasks_.Call([this, device] { return player_.DeviceRecordings(viewer_.Device(device)); }, kLoginLimit));
+  });
+  server.Get("/api/downloads", [this](const httplib::Request&, httplib::Response& res) {
+    Answer(res, 200, tasks_.Call([this] { return player_.DownloadStatus(); }, kActionLimit));
+  });
+  server.Post("/api/downloads", [this](const httplib::Request& req, httplib::Response& res) {
+    const std::string device = TextParam(req, "device"), name = TextParam(req, "name");
+    Answer(res, 200, tasks_.Call([this, device, name] { return player_.StartDownload(viewer_.Device(device), name); }, kLoginLimit));
   });
 }
 

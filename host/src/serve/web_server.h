@@ -10,10 +10,13 @@
 #include "host/src/serve/access_token.h"
 #include "host/src/serve/host_tasks.h"
 #include "host/src/serve/tile_stream.h"
+#include "host/src/serve/web_player.h"
 #include "host/src/serve/web_viewer.h"
 
 namespace httplib {
 class Server;
+struct Request;
+struct Response;
 }
 
 namespace dvrview {
@@ -21,7 +24,8 @@ namespace dvrview {
 class WebServer {
  public:
   // Listens on address:port (0: a free port) at once; HostError when it cannot.
-  WebServer(WebViewer& viewer, HostTasks& tasks, const AccessToken& token, const std::string& address, int port);
+  WebServer(WebViewer& viewer, WebPlayer& player, HostTasks& tasks, const AccessToken& token,
+            const std::string& address, int port);
   ~WebServer();  // stops listening and waits for the server's threads
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;
@@ -31,8 +35,12 @@ class WebServer {
 
  private:
   void Route();
+  void RoutePlayback();
+  // The pictures of a board's numbers as one multipart stream.
+  void Stream(const PictureBoard& pictures, const httplib::Request& req, httplib::Response& res);
 
   WebViewer& viewer_;
+  WebPlayer& player_;
   HostTasks& tasks_;
   const AccessToken& token_;
   std::string cookieName_;

@@ -33,6 +33,10 @@ std::string JsonList(const std::vector<std::string>& items) {
 WebViewer::WebViewer(Host& host) : host_(host) {}
 
 std::string WebViewer::AddDevice(const ServedDevice& device) {
+  const bool known = std::any_of(devices_.begin(), devices_.end(), [&](const DeviceLogin& login) {
+    return login.device.text() == device.login.device.text();
+  });
+  if (!known) devices_.push_back(device.login);
   std::vector<std::string> made;
   for (int channel : device.channels) {
     LoginRequest request;
@@ -57,14 +61,29 @@ std::string WebViewer::AddDevice(const ServedDevice& device) {
   return "{\"added\":" + JsonList(made) + "}";
 }
 
-void WebViewer::Pump(std::chrono::milliseconds wait) {
-  for (const HostEvent& event : host_.Pump(wait)) {
+std::vector<HostEvent> WebViewer::Pump(std::chrono::milliseconds wait) {
+  std::vector<HostEvent> events = host_.Pump(wait);
+  for (const HostEvent& event : events) {
     if (event.kind == EventKind::kLost || event.kind == EventKind::kReconnecting ||
         event.kind == EventKind::kReconnectWait || event.kind == EventKind::kRelogged) {
       tiles_.Follow(event);
     }
   }
   if (Clock::now() - lastFigures_ >= kFiguresPeriod) RefreshFigures();
+  return events;
+}
+
+std::string WebViewer::Devices() const {
+  std::vector<std::string> list;
+  for (const DeviceLogin& login : devices_) list.push_back(JsonString(login.device.text()));
+  return "{\"devices\":" + JsonList(list) + "}";
+}
+
+const DeviceLogin& WebViewer::Device(const std::string& address) const {
+  for (const DeviceLogin& login : devices_) {
+    if (login.device.text() == address) return login;
+  }
+  throw HostError("no device " + address + " was added");
 }
 
 void WebViewer::RefreshFigures() {

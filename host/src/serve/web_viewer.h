@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/src/core/host.h"
 #include "host/src/serve/device_list.h"
@@ -26,8 +27,13 @@ class WebViewer {
   // the tiles made. HostError on the first refusal (tiles made before it stay).
   std::string AddDevice(const ServedDevice& device);
   // Pumps the libraries' messages for up to wait, follows the tiles' states
-  // and refreshes their figures once in a while.
-  void Pump(std::chrono::milliseconds wait);
+  // and refreshes their figures once in a while. The messages, in order.
+  std::vector<HostEvent> Pump(std::chrono::milliseconds wait);
+
+  // The devices added, by ADDRESS:PORT (no passwords): {"devices":[...]}.
+  std::string Devices() const;
+  // The login of a device added; HostError when there is none.
+  const DeviceLogin& Device(const std::string& address) const;
 
   // move: a name of PtzMoves() or "stop".
   std::string Ptz(int tile, const std::string& move, int speed);
@@ -47,6 +53,7 @@ class WebViewer {
   using Clock = std::chrono::steady_clock;
   Host& host_;
   TileBoard tiles_;
+  std::vector<DeviceLogin> devices_;
   Clock::time_point lastFigures_ = Clock::now();
   std::map<int, uint64_t> lastCounts_;  // pictures per session at lastFigures_
 };

@@ -298,7 +298,50 @@ class ServeInBrowserTest(unittest.TestCase):
                  and self.tile(1).get_attribute("data-state") == "live", limit=40)
         self.assertEqual(self.tile(1).find_element(By.CSS_SELECTOR, ".state").text, "live")
 
-    def test_6_log_tables(self):
+    def test_6_recording_plays_back_and_seeking_moves_its_time(self):
+        self.open_live()
+        self.enlarge(1)
+        record = self.browser.find_element(By.ID, "record")
+        record.click()
+        wait_for("the tile recording", lambda: self.tile(1).get_attribute("data-recording") == "yes")
+        time.sleep(4)
+        record.click()
+        wait_for("the recording stopped", lambda: "stopped" in self.browser.find_element(By.ID, "record-result").text)
+
+        self.browser.get(self.base + "/playback")
+        play = wait_for("the recording in the list", lambda: self.browser.find_element(
+            By.XPATH, "//table[@id='recordings']//tr[td[2]='recorded']//button[@class='play']"))
+        play.click()
+        wait_for("pictures played back", lambda: self.js("return window.dvrPlayer.drawn") >= 5)
+        if ARGS.out:
+            self.browser.save_screenshot(os.path.join(ARGS.out, "serve-playback.png"))
+        position = self.browser.find_element(By.ID, "player-position")
+        shown_time = self.browser.find_element(By.ID, "player-time")
+        self.browser.find_element(By.CSS_SELECTOR, "button[data-command=restart]").click()
+        wait_for("the start of the file", lambda: position.get_attribute("data-seconds") == "0")
+        start = time.strptime(shown_time.text, "%Y-%m-%d %H:%M:%S")
+        timeline = self.browser.find_element(By.ID, "timeline")
+        wait_for("the timeline drawn from the index", lambda: timeline.find_elements(By.CLASS_NAME, "mark"))
+        # A click at four fifths of the timeline seeks three seconds into the four-second file.
+        webdriver.ActionChains(self.browser).move_to_element_with_offset(
+            timeline, int(timeline.size["width"] * 0.3), 0).click().perform()
+        wait_for("the position after the seek", lambda: int(position.get_attribute("data-seconds") or 0) >= 2)
+        later = wait_for("the time after the seek", lambda: time.strptime(shown_time.text, "%Y-%m-%d %H:%M:%S"))
+        self.assertGreaterEqual(time.mktime(later) - time.mktime(start), 2)
+
+    def test_7_download_progress_reaches_100(self):
+        if "/playback" not in self.browser.current_url:
+            self.browser.get(self.base + "/playback")
+        wait_for("the device to download from", lambda: self.browser.find_elements(By.CSS_SELECTOR, "#download-device option"))
+        self.browser.find_element(By.ID, "device-recordings").click()
+        button = wait_for("the device's recordings", lambda: self.browser.find_element(By.CSS_SELECTOR, "button.download"))
+        button.click()
+        bar = self.browser.find_element(By.ID, "download-progress")
+        wait_for("the progress bar at 100 %", lambda: bar.get_attribute("value") == "100" and bar.get_attribute("data-state") == "done")
+        wait_for("the download in the recordings", lambda: self.browser.find_elements(
+            By.XPATH, "//table[@id='recordings']//tr[td[2]='downloaded']"))
+
+    def test_8_log_tables(self):
         self.browser.get(self.base + "/playback")
         wait_for("the log table's rows", lambda: len(self.browser.find_elements(By.CSS_SELECTOR, "#log-rows tr")) > 1)
         self.assertIn("of", self.browser.find_element(By.ID, "log-position").text)
