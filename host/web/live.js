@@ -10,7 +10,9 @@ let stream = null;        // {controller, key}
 
 // What the page has shown, for people and for the measurement: pictures
 // drawn per tile, and the time from the host's display callback to the draw.
-window.dvrStats = { drawn: {}, latencyMsSum: 0, latencyCount: 0, latencyMsMax: 0 };
+// The latest latencies are kept (a bounded list) for their spread.
+window.dvrStats = { drawn: {}, latencyMsSum: 0, latencyCount: 0, latencyMsMax: 0, latencies: [] };
+const latenciesKept = 50000;
 
 function makeTile(info) {
   const el = document.createElement("div");
@@ -93,6 +95,8 @@ function counted(number) {
     stats.latencyMsSum += latency;
     stats.latencyCount += 1;
     stats.latencyMsMax = Math.max(stats.latencyMsMax, latency);
+    if (stats.latencies.length >= latenciesKept) stats.latencies.splice(0, latenciesKept / 2);
+    stats.latencies.push(latency);
   };
 }
 

@@ -2,25 +2,21 @@
 """dvrview serve in a real browser (headless Chromium through chromedriver),
 against a dvrsim the test starts: the access token, moving live tiles, a PTZ
 click reaching the device as serial bytes, a setting written through the
-form and read back from the device, a forced loss seen on the page, and the
-log tables. One simulator, one server and one browser for every case; every
+form and read back from the device (and its refusal), a forced loss seen on
+the page, a recording made on the page played back and seeked, a download's
+progress bar, and the log tables. One simulator, one server and one browser for every case; every
 wait has a bound.
 
 Run by ctest: serve_browser_test.py --dvrview PATH --dvrsim PATH --out DIR
 """
 
 import argparse
-import base64
 import json
 import os
-import re
 import shutil
-import stat
 import struct
-import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 import urllib.error
@@ -28,11 +24,12 @@ import urllib.request
 import zlib
 
 from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from serve_harness import Server, Simulator, start_browser  # noqa: E402
+
 ARGS = None
-START_LIMIT = 15      # seconds for a program to say it is ready
 WAIT_LIMIT = 20       # seconds for anything the page should show
 
 
@@ -49,34 +46,6 @@ def wait_for(what, check, limit=WAIT_LIMIT, period=0.1):
             last = error
         time.sleep(period)
     raise AssertionError(f"{what} did not happen within {limit} s (last: {last!r})")
-
-
-class LineReader:
-    """The lines a child prints, read on a thread so that waits have a bound."""
-
-    def __init__(self, stream):
-        self.lines = []
-        self.cond = threading.Condition()
-        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
-
-    def _read(self, stream):
-        for line in stream:
-            with self.cond:
-                self.lines.append(line.rstrip("\n"))
-                self.cond.notify_all()
-
-    def wait_line(self, pattern, limit=START_LIMIT):
-        until = time.monotonic() + limit
-        with self.cond:
-            while True:
-                for line in self.lines:
-                    found = re.search(pattern, line)
-                    if found:
-                        return found
-                left = until - time.monotonic()
-                if left <= 0:
-                    raise AssertionError(f"no line like {pattern!r} within {limit} s: {self.lines}")
-                self.cond.wait(left)
 
 
 def png_pixels(png):
@@ -126,72 +95,21 @@ def distinct_colours(png):
     return len(colours)
 
 
-class Simulator:
-    def __init__(self, program):
-        self.process = subprocess.Popen([program, "--port", "0", "--type", "39", "--size", "352x288", "--fps", "25"],
-                                        stdout=subprocess.PIPE, text=True)
-        out = LineReader(self.process.stdout)
-        self.port = int(out.wait_line(r"^listening on 127\.0\.0\.1:(\d+)").group(1))
-        self.user, self.password = out.wait_line(r"^user (\S+) password (\S+)").groups()
-        self.admin = out.wait_line(r"^admin user (\S+) password (\S+)").groups()
-
-    def request(self, method, target, user=None):
-        user, password = user or self.admin
-        req = urllib.request.Request(f"http://127.0.0.1:{self.port}{target}", method=method,
-                                     data=b"" if method == "POST" else None)
-        req.add_header("Authorization", "Basic " + base64.b64encode(f"{user}:{password}".encode()).decode())
-        with urllib.request.urlopen(req, timeout=10) as answer:
-            return answer.read().decode("utf-8", "replace")
-
-    def serial_hex(self):
-        return json.loads(self.request("GET", "/admin/serial"))["hex"]
-
-    def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-
-
 class ServeInBrowserTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="dvrview-serve-test-")
         cls.sim = Simulator(ARGS.dvrsim)
-        config = os.path.join(cls.folder, "devices.conf")
-        with open(config, "w") as out:
-            out.write(f"[device]\naddress = 127.0.0.1:{cls.sim.port}\nuser = {cls.sim.user}\n"
-                      f"password = {cls.sim.password}\nchannels = 1-4\n")
-        os.chmod(config, stat.S_IRUSR | stat.S_IWUSR)
-        cls.serve = subprocess.Popen([ARGS.dvrview, "--json", "serve", "--config", config,
-                                      "--folder", os.path.join(cls.folder, "served")],
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        cls.serve_out = LineReader(cls.serve.stdout)
-        cls.url = json.loads(cls.serve_out.wait_line(r'^\{"type":"serve".*').group(0))["url"]
-        cls.base = cls.url.split("/?")[0]
-        cls.token = cls.url.split("token=")[1]
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for flag in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu",
-                     "--window-size=1280,900", f"--user-data-dir={os.path.join(cls.folder, 'browser')}"):
-            options.add_argument(flag)
-        cls.browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-        cls.browser.set_page_load_timeout(WAIT_LIMIT)
-        cls.browser.set_script_timeout(WAIT_LIMIT)
+        cls.server = Server(ARGS.dvrview, cls.sim, cls.folder)
+        cls.url, cls.base, cls.token = cls.server.url, cls.server.base, cls.server.token
+        cls.browser = start_browser(cls.folder, WAIT_LIMIT)
 
     @classmethod
     def tearDownClass(cls):
         cls.browser.quit()
-        cls.serve.terminate()
-        try:
-            status = cls.serve.wait(20)
-        except subprocess.TimeoutExpired:
-            cls.serve.kill()
-            status = cls.serve.wait()
+        status = cls.server.stop()
         cls.sim.stop()
-        output = "\n".join(cls.serve_out.lines)
+        output = "\n".join(cls.server.out.lines)
         shutil.rmtree(cls.folder, ignore_errors=True)
         # Stopped by SIGTERM, the server ends cleanly and never prints a password.
         assert status in (0, 130), f"dvrview serve ended with {status}:\n{output}"
