@@ -6,7 +6,6 @@ const grid = document.getElementById("grid");
 const panel = document.getElementById("panel");
 const tiles = new Map();  // tile number -> {el, canvas, state, figures, shown, lastShown}
 let enlarged = 0;         // the enlarged tile, 0 for none
-let stream = null;        // {controller, key}
 
 // What the page has shown, for people and for the measurement: pictures
 // drawn per tile, and the time from the host's display callback to the draw.
@@ -58,7 +57,12 @@ function layout() {
   restartStream();
 }
 
-// One stream for every tile shown, each encoded by the host at its tile's size.
+// The tiles shown, in streams of up to four: each stream is encoded by one
+// thread of the host, and a browser keeps only six connections to a server,
+// so four streams leave two for the page's requests.
+const tilesPerStream = 4;
+let streams = [];  // {controller, key}
+
 function restartStream() {
   const sizes = [];
   for (const [number, tile] of tiles) {
@@ -68,17 +72,23 @@ function restartStream() {
     const height = Math.max(8, Math.round(tile.el.clientWidth * ratio * 3 / 4));
     sizes.push(`${number}:${width}x${height}`);
   }
-  const key = sizes.join(",");
-  if (stream && stream.key === key) return;
-  if (stream) stream.controller.abort();
-  stream = null;
-  if (!sizes.length) return;
-  const controller = new AbortController();
-  stream = { controller, key };
-  readPictureStream(`/api/stream?tiles=${key}`, controller, draw).catch(() => {
+  const keys = [];
+  for (let i = 0; i < sizes.length; i += tilesPerStream) keys.push(sizes.slice(i, i + tilesPerStream).join(","));
+  if (keys.join(";") === streams.map((s) => s.key).join(";")) return;
+  for (const stream of streams) stream.controller.abort();
+  streams = keys.map((key) => openStream(key));
+}
+
+function openStream(key) {
+  const stream = { controller: new AbortController(), key };
+  readPictureStream(`/api/stream?tiles=${key}`, stream.controller, draw).catch(() => {
     // A stream that ends without being replaced is started again shortly.
-    if (stream && stream.controller === controller) setTimeout(() => { if (stream && stream.controller === controller) { stream = null; restartStream(); } }, 500);
+    setTimeout(() => {
+      const at = streams.indexOf(stream);
+      if (at >= 0) streams[at] = openStream(key);
+    }, 500);
   });
+  return stream;
 }
 
 // Draws a tile's picture and counts it, with its latency, for the figures.
