@@ -4,6 +4,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "host/src/core/host_error.h"
 
@@ -26,24 +27,37 @@ Picture Shrunk(const Picture& picture, TileSize size) {
   out.height = size.height;
   out.shownMs = picture.shownMs;
   out.rgb.resize(size_t(size.width) * size_t(size.height) * 3);
+  // The source columns each output column covers, worked out once a picture.
+  std::vector<int> left(size_t(size.width)), right(size_t(size.width));
+  for (int x = 0; x < size.width; ++x) {
+    left[size_t(x)] = int(int64_t{x} * picture.width / size.width);
+    right[size_t(x)] = std::max(left[size_t(x)] + 1, int(int64_t{x + 1} * picture.width / size.width));
+  }
+  // Means by a multiply with the count's fixed-point reciprocal: a division
+  // per colour and pixel costs more than the adding up.
+  const int most = (picture.width / size.width + 2) * (picture.height / size.height + 2);
+  std::vector<uint32_t> reciprocal(size_t(most) + 1);
+  for (int count = 1; count <= most; ++count) reciprocal[size_t(count)] = (65536u + uint32_t(count) / 2) / uint32_t(count);
+  const size_t stride = size_t(picture.width) * 3;
+  uint8_t* to = out.rgb.data();
   for (int y = 0; y < size.height; ++y) {
     const int top = int(int64_t{y} * picture.height / size.height);
     const int bottom = std::max(top + 1, int(int64_t{y + 1} * picture.height / size.height));
-    for (int x = 0; x < size.width; ++x) {
-      const int left = int(int64_t{x} * picture.width / size.width);
-      const int right = std::max(left + 1, int(int64_t{x + 1} * picture.width / size.width));
-      uint32_t sum[3] = {0, 0, 0};
+    const uint8_t* rows = &picture.rgb[size_t(top) * stride];
+    for (int x = 0; x < size.width; ++x, to += 3) {
+      uint32_t r = 0, g = 0, b = 0;
       for (int sy = top; sy < bottom; ++sy) {
-        const uint8_t* row = &picture.rgb[(size_t(sy) * size_t(picture.width) + size_t(left)) * 3];
-        for (int sx = left; sx < right; ++sx, row += 3) {
-          sum[0] += row[0];
-          sum[1] += row[1];
-          sum[2] += row[2];
+        const uint8_t* from = rows + size_t(sy - top) * stride + size_t(left[size_t(x)]) * 3;
+        for (int sx = left[size_t(x)]; sx < right[size_t(x)]; ++sx, from += 3) {
+          r += from[0];
+          g += from[1];
+          b += from[2];
         }
       }
-      const uint32_t count = uint32_t(bottom - top) * uint32_t(right - left);
-      uint8_t* to = &out.rgb[(size_t(y) * size_t(size.width) + size_t(x)) * 3];
-      for (int c = 0; c < 3; ++c) to[c] = uint8_t((sum[c] + count / 2) / count);
+      const uint32_t scale = reciprocal[size_t(bottom - top) * size_t(right[size_t(x)] - left[size_t(x)])];
+      to[0] = uint8_t((r * scale + 32768u) >> 16);
+      to[1] = uint8_t((g * scale + 32768u) >> 16);
+      to[2] = uint8_t((b * scale + 32768u) >> 16);
     }
   }
   return out;

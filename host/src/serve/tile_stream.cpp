@@ -70,7 +70,9 @@ bool TileStream::Next(const std::function<bool(std::string_view)>& write) {
     if (!picture) continue;
     sent_[tile] = count;
     const uint64_t cpuBefore = ThreadCpuNanoseconds();
-    const std::vector<uint8_t> jpeg = encoder_.Encode(Shrunk(*picture, FitInto(*picture, box)));
+    const TileSize size = FitInto(*picture, box);
+    const bool whole = size.width == picture->width && size.height == picture->height;
+    const std::vector<uint8_t> jpeg = encoder_.Encode(whole ? *picture : Shrunk(*picture, size));
     figures_.cpuNanoseconds += ThreadCpuNanoseconds() - cpuBefore;
     ++figures_.pictures;
     std::string part = PartHeader(tile, picture->shownMs, "image/jpeg", jpeg.size());
