@@ -94,6 +94,8 @@ WebServer::WebServer(WebViewer& viewer, WebPlayer& player, HostTasks& tasks, con
   // The library owns the queue it is handed and deletes it when it stops.
   server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   server_->set_keep_alive_max_count(1000);
+  // An idle connection holds a thread, and a stop waits for it: kept short.
+  server_->set_keep_alive_timeout(2);
   Route();
   RoutePlayback();
   port_ = port == 0 ? server_->bind_to_any_port(address) : (server_->bind_to_port(address, port) ? port : -1);
