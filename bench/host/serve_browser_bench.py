@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """dvrview serve measured in a real browser: sixteen live tiles of a 16-channel
 simulated DVR at 25 pictures a second, shown by headless Chromium for a while.
-It prints the pictures the page drew a second, the host's CPU time per
+It prints the pictures the page drew a second, how long actions took to
+answer while the tiles run, the host's CPU time per
 picture for shrinking and JPEG-encoding them, the whole host process's CPU
 time per picture, and the latency from the host's display callback to the
 page's draw. A measurement: it never passes or fails.
@@ -45,6 +46,25 @@ def sample(browser, server):
     }
 
 
+def time_actions(server):
+    """Milliseconds each kind of action took to answer, ten of each."""
+    actions = {
+        "PTZ move": ("POST", "/api/tiles/1/ptz", {"move": "left", "speed": "1"}),
+        "PTZ stop": ("POST", "/api/tiles/1/ptz", {"move": "stop"}),
+        "settings read": ("GET", "/api/tiles/2/settings", None),
+        "tile states": ("GET", "/api/tiles", None),
+        "log page": ("GET", "/api/log/LOG?count=20", None),
+    }
+    took = {}
+    for name, (method, path, fields) in actions.items():
+        took[name] = []
+        for _ in range(10):
+            start = time.monotonic()
+            server.call(method, path, fields)
+            took[name].append((time.monotonic() - start) * 1000)
+    return took
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dvrview", required=True)
@@ -68,7 +88,9 @@ def main():
             time.sleep(0.2)
         time.sleep(3)  # past the start: logins, the first key pictures, the stream's start
         first = sample(browser, server)
-        time.sleep(args.seconds)
+        time.sleep(args.seconds / 2)
+        answers = time_actions(server)  # while the sixteen tiles run
+        time.sleep(args.seconds / 2)
         last = sample(browser, server)
     finally:
         browser.quit()
@@ -95,6 +117,8 @@ def main():
         print(f"  host CPU per picture, shrink + encode: {encode_ns / encoded / 1e6:6.3f} ms")
         print(f"  host process CPU per picture, all:     {cpu / encoded * 1e3:6.3f} ms "
               f"({cpu / seconds * 100:.0f} % of a core; decoding the device's pictures included)")
+    for name, times in answers.items():
+        print(f"  answer to {name + ':':15s} median {statistics.median(times):5.1f} ms, max {max(times):5.1f} ms")
     if latencies:
         def pick(fraction):
             return latencies[min(len(latencies) - 1, int(fraction * len(latencies)))]

@@ -27,7 +27,7 @@ function makeTile(info) {
     figuresEl: el.querySelector(".figures"), changesEl: el.querySelector(".changes"), shownRate: 0,
     drawnAtLastSample: 0,
   };
-  tile.painter = new CanvasPainter(tile.canvas, counted(info.tile));
+  tile.count = counted(info.tile);
   el.querySelector(".name").textContent = `${info.tile}: ${info.device} ch ${info.channel}`;
   tiles.set(info.tile, tile);
   window.dvrStats.drawn[info.tile] = 0;
@@ -59,9 +59,10 @@ function layout() {
 
 // The tiles shown, in streams of up to four: each stream is encoded by one
 // thread of the host, and a browser keeps only six connections to a server,
-// so four streams leave two for the page's requests.
+// so four streams leave two for the page's requests. Each stream is read and
+// its pictures decoded by a worker; the page's thread only draws them.
 const tilesPerStream = 4;
-let streams = [];  // {controller, key}
+let streams = [];  // {worker, key}
 
 function restartStream() {
   const sizes = [];
@@ -75,26 +76,36 @@ function restartStream() {
   const keys = [];
   for (let i = 0; i < sizes.length; i += tilesPerStream) keys.push(sizes.slice(i, i + tilesPerStream).join(","));
   if (keys.join(";") === streams.map((s) => s.key).join(";")) return;
-  for (const stream of streams) stream.controller.abort();
+  for (const stream of streams) stream.worker.postMessage("stop");
   streams = keys.map((key) => openStream(key));
 }
 
 function openStream(key) {
-  const stream = { controller: new AbortController(), key };
-  readPictureStream(`/api/stream?tiles=${key}`, stream.controller, draw).catch(() => {
+  const stream = { worker: new Worker("/stream_worker.js"), key };
+  stream.worker.onmessage = (event) => {
+    if (event.data.ended === undefined) return draw(event.data.number, event.data.shownMs, event.data.bitmap);
     // A stream that ends without being replaced is started again shortly.
+    stream.worker.terminate();
     setTimeout(() => {
       const at = streams.indexOf(stream);
       if (at >= 0) streams[at] = openStream(key);
     }, 500);
-  });
+  };
+  stream.worker.postMessage(`/api/stream?tiles=${key}`);
   return stream;
 }
 
-// Draws a tile's picture and counts it, with its latency, for the figures.
-function draw(number, shownMs, jpeg) {
+// Draws a tile's decoded picture and counts it, with its latency, for the figures.
+function draw(number, shownMs, bitmap) {
   const tile = tiles.get(number);
-  if (tile) tile.painter.show(shownMs, jpeg);
+  if (!tile) return bitmap.close();
+  if (tile.canvas.width !== bitmap.width || tile.canvas.height !== bitmap.height) {
+    tile.canvas.width = bitmap.width;
+    tile.canvas.height = bitmap.height;
+  }
+  tile.canvas.getContext("2d").drawImage(bitmap, 0, 0);
+  bitmap.close();
+  tile.count(shownMs);
 }
 
 function counted(number) {

@@ -1,6 +1,6 @@
-// The host's picture stream as the pages read it: one multipart response
-// whose parts are JPEGs, each with its tile (or play slot) number and the
-// time the host's display callback got the picture.
+// The host's picture stream as the pages (and the live page's workers) read
+// it: one multipart response whose parts are JPEGs, each with its tile (or
+// play slot) number and the time the host's display callback got the picture.
 "use strict";
 
 const streamHeadEnd = new TextEncoder().encode("\r\n\r\n");

@@ -10,6 +10,7 @@ import stat
 import subprocess
 import threading
 import time
+import urllib.parse
 import urllib.request
 
 from selenium import webdriver
@@ -93,7 +94,13 @@ class Server:
         self.token = self.url.split("token=")[1]
 
     def api(self, path):
-        req = urllib.request.Request(self.base + path, headers={"X-Access-Token": self.token})
+        return self.call("GET", path)
+
+    def call(self, method, path, fields=None):
+        """The JSON answer to a request with the token; fields go as a form."""
+        data = urllib.parse.urlencode(fields).encode() if fields is not None else None
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"X-Access-Token": self.token})
         with urllib.request.urlopen(req, timeout=10) as answer:
             return json.loads(answer.read())
 
