@@ -28,7 +28,7 @@ int Fail(const dvrview::GlobalOptions& global, const std::string& message) {
 
 int main(int argc, char** argv) {
   using namespace dvrview;
-  CLI::App app{"dvrview: watch, configure, move and record DVRs and IP cameras through the viewer's libraries"};
+  CLI::App app{"dvrview: watch, configure, move, record, play back and download from DVRs and IP cameras through the viewer's libraries"};
   app.fallthrough();
   app.require_subcommand(1);
   GlobalOptions global;
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   const std::vector<Command> commands = {
       AddDemoCommand(app, global),   AddLiveCommand(app, global),   AddConfigCommand(app, global),
       AddPtzCommand(app, global),    AddRecordCommand(app, global), AddLogCommand(app, global),
+      AddPlayCommand(app, global),   AddDownloadCommand(app, global),
       AddServeCommand(app, global),
   };
   try {

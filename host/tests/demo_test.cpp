@@ -1,8 +1,9 @@
 // The main job end to end, shortened: dvrview demo starts its simulator,
 // goes through every step and exits 0 with a summary in which every step
-// succeeded, leaving the snapshots it announced.
+// succeeded, leaving the snapshots it announced and the download it made.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "common/testing/temp_folder.h"
@@ -17,11 +18,12 @@ using namespace std::chrono_literals;
 
 TEST(DvrviewDemoTest, EveryStepSucceedsAndTheSnapshotsAreThere) {
   TempFolder folder;
-  const ProgramRun run = RunDvrview({"demo", "--folder", folder.Path("demo"), "--seconds", "1", "--record-seconds", "1"}, {}, 60s);
+  const ProgramRun run = RunDvrview({"demo", "--folder", folder.Path("demo"), "--seconds", "1", "--record-seconds", "2"}, {}, 60s);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("demo: every step succeeded"), std::string::npos) << run.out;
   for (const char* step : {"simulator", "log database", "libraries", "login", "live pictures", "snapshots", "event",
-                           "configuration", "setting", "ptz", "recording", "reconnection", "log rows"}) {
+                           "configuration", "setting", "ptz", "recording", "playback", "fast and reverse",
+                           "playback snapshot", "download", "download playback", "reconnection", "log rows"}) {
     EXPECT_TRUE(std::regex_search(run.out, std::regex("\n  ok +" + std::string(step) + " "))) << step << "\n" << run.out;
   }
   EXPECT_EQ(run.out.find("FAILED"), std::string::npos);
@@ -31,7 +33,14 @@ TEST(DvrviewDemoTest, EveryStepSucceedsAndTheSnapshotsAreThere) {
     ++snapshots;
     EXPECT_TRUE(ReadPng((*it)[1].str())) << (*it)[1].str();
   }
-  EXPECT_EQ(snapshots, 5u);  // four sessions and the contact sheet
+  EXPECT_EQ(snapshots, 6u);  // four sessions, the contact sheet and a played-back picture
+  EXPECT_TRUE(ReadPng(folder.Path("demo/snapshots/playback.png")));
+  // The download reached its end, its parts are there, and its log row is printed.
+  EXPECT_NE(run.out.find("download: 100 %\n"), std::string::npos) << run.out;
+  for (const char* file : {"CH01_0001.qiv", "CH01_0001_1.qiv", "CH01_0001.grp"}) {
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("demo/downloads/" + std::string(file)))) << file;
+  }
+  EXPECT_NE(run.out.find("downloadlog (1 row):"), std::string::npos) << run.out;
   // Pan left at speed 0x20 is the first frame the DVR passed to its PTZ camera.
   EXPECT_NE(run.out.find("frame by frame:\n  07 ff 01 00 04 20 20 45 20 23\n"), std::string::npos) << run.out;
   EXPECT_TRUE(std::regex_search(run.out, std::regex("reconnection: session 4 lost, first attempt after [0-9]+ ms, back after")));

@@ -87,6 +87,8 @@ TEST_F(DvrviewProgramTest, EverySubcommandExplainsItself) {
       {{"ptz", "preset", "save", "--help"}, "--name"},
       {{"record", "--help"}, "--seconds"},
       {{"log", "--help"}, "RECORDLOG"},
+      {{"play", "--help"}, "reverse"},
+      {{"download", "--help"}, "--channel"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = Dvrview(c.args);

@@ -25,6 +25,8 @@ Command AddConfigCommand(CLI::App& app, const GlobalOptions& global);
 Command AddPtzCommand(CLI::App& app, const GlobalOptions& global);
 Command AddRecordCommand(CLI::App& app, const GlobalOptions& global);
 Command AddLogCommand(CLI::App& app, const GlobalOptions& global);
+Command AddPlayCommand(CLI::App& app, const GlobalOptions& global);
+Command AddDownloadCommand(CLI::App& app, const GlobalOptions& global);
 Command AddServeCommand(CLI::App& app, const GlobalOptions& global);
 
 }  // namespace dvrview

@@ -38,7 +38,8 @@ int RunLog(const LogOptions& options, const GlobalOptions& global) {
       }
       continue;
     }
-    std::vector<std::string> lines = {std::string(table->name) + " (" + std::to_string(rows.rows.size()) + " rows):"};
+    std::vector<std::string> lines = {std::string(table->name) + " (" + std::to_string(rows.rows.size()) +
+                                      (rows.rows.size() == 1 ? " row):" : " rows):")};
     for (const std::string& line : TextTable(rows.header, rows.rows)) lines.push_back("  " + line);
     reporter->Block("log-table", lines, {});
   }

@@ -5,20 +5,10 @@
 #include <cstring>
 
 #include "dvr/engine.h"
+#include "host/src/core/field_text.h"
 #include "host/src/core/host_error.h"
 
 namespace dvrview {
-
-namespace {
-
-void CopyField(char (&field)[DVR_LOGIN_TEXT_SIZE], const std::string& text, const char* what) {
-  if (text.size() >= sizeof field) {
-    throw HostError(std::string("the ") + what + " is longer than " + std::to_string(sizeof field - 1) + " bytes");
-  }
-  std::memcpy(field, text.c_str(), text.size() + 1);
-}
-
-}  // namespace
 
 std::string LoginFailure(int result, const LoginRequest& request) {
   const std::string device = request.device.text();
@@ -42,9 +32,9 @@ LiveSessions::~LiveSessions() {
 SessionInfo LiveSessions::Login(const LoginRequest& request) {
   if (request.channel < 0 || request.channel > 16) throw HostError("channels are 0..16");
   DvrLoginParams login{};
-  CopyField(login.address, request.device.host, "device address");
-  CopyField(login.userName, request.user, "user name");
-  CopyField(login.password, request.password, "password");
+  CopyTextField(login.address, request.device.host, "device address");
+  CopyTextField(login.userName, request.user, "user name");
+  CopyTextField(login.password, request.password, "password");
   login.httpPort = static_cast<uint16_t>(request.device.port);
   login.connectOption1 = static_cast<uint8_t>(request.channel);
   login.recordingMode = static_cast<uint8_t>(request.recording);

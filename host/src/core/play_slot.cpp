@@ -1,6 +1,7 @@
 // Driving a play slot through the playback library's exports.
 #include "host/src/core/play_slot.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "host/src/core/field_text.h"
@@ -137,6 +138,9 @@ PlayStatus PlaySlot::Status() const {
     case REWINDOR_STATE_FAST_BACKWARD: status.speed = -(1 << level); break;
     default: status.speed = 0;
   }
+  // The library stores them atomically as the engine's thread delivers.
+  status.pictureNumber = std::atomic_ref<int32_t>(record_->frameExtra[0]).load(std::memory_order_relaxed);
+  status.fileStampMs = std::atomic_ref<int32_t>(record_->frameExtra[1]).load(std::memory_order_relaxed);
   status.file = FieldText(record_->currentPath);
   status.entry = record_->currentEntry;
   status.entries = record_->entryCount;

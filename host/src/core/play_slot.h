@@ -37,6 +37,12 @@ struct PlayStatus {
   int entry = 0;          // its place in the list, 0-based
   int entries = 0;        // files left in the list
   uint64_t pictures = 0;  // pictures shown since the slot opened
+  // The engine's marks of the last picture: its number among the file's
+  // pictures and its stamp in milliseconds from the file's start. Every
+  // picture sets them, where the frame report's time stamp moves only with
+  // whole seconds.
+  int32_t pictureNumber = 0;
+  int32_t fileStampMs = 0;
   std::optional<PlayFrame> frame;  // the last frame report
 };
 

@@ -12,10 +12,4 @@ std::string TimeText(const SYSTEMTIME& time) {
   return text;
 }
 
-std::string StampText(const SYSTEMTIME& time) {
-  char text[8];
-  std::snprintf(text, sizeof text, ".%03u", unsigned{time.wMilliseconds} % 1000);
-  return TimeText(time) + text;
-}
-
 }  // namespace dvrview

@@ -9,8 +9,5 @@
 namespace dvrview {
 
 std::string TimeText(const SYSTEMTIME& time);
-// With its milliseconds: "YYYY-MM-DD HH:MM:SS.mmm", for the time stamps of
-// pictures, which come many a second.
-std::string StampText(const SYSTEMTIME& time);
 
 }  // namespace dvrview

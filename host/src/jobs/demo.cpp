@@ -12,6 +12,7 @@
 #include "host/src/core/interrupt.h"
 #include "host/src/core/program_folder.h"
 #include "host/src/jobs/config_query.h"
+#include "host/src/jobs/demo_playback.h"
 #include "host/src/jobs/device_login.h"
 #include "host/src/jobs/log_tables.h"
 #include "host/src/jobs/ptz_control.h"
@@ -78,6 +79,11 @@ class DemoRun {
     steps_.Run("setting", [&] { return WriteSetting(); }, false);
     steps_.Run("ptz", [&] { return MoveCamera(); }, false);
     steps_.Run("recording", [&] { return Record(); }, false);
+    steps_.Run("playback", [&] { return playback_->PlayRecording(recorded_); }, false);
+    steps_.Run("fast and reverse", [&] { return playback_->FastAndReverse(); }, false);
+    steps_.Run("playback snapshot", [&] { return playback_->Snapshot(); }, false);
+    steps_.Run("download", [&] { return playback_->DownloadRecording(simulator_->login()); }, false);
+    steps_.Run("download playback", [&] { return playback_->PlayDownload(); }, false);
     steps_.Run("reconnection", [&] { return RideOutLoss(); }, false);
     steps_.Run("log rows", [&] { return PrintLog(); }, false);
     // Whatever happened before, everything is stopped and the simulator reaped.
@@ -108,6 +114,7 @@ class DemoRun {
     host_ = std::make_unique<Host>(host);
     host_->libraries().SetRecordFolder(folder_ / "recordings");
     watcher_ = std::make_unique<Watcher>(*host_, reporter_);
+    playback_ = std::make_unique<PlaybackDemo>(*host_, reporter_, *watcher_, folder_, options_.recordSeconds);
     return "6 modules from " + options_.libraryFolder.string() + ", log database schema version " +
            std::to_string(host_->modules().ledgerly.DBGetVersion());
   }
@@ -229,6 +236,7 @@ class DemoRun {
     watcher_->Watch(Milliseconds(options_.recordSeconds));
     watcher_->SetRecordingSize(nullptr);
     const std::vector<std::filesystem::path> parts = StopRecording(*host_, reporter_);
+    recorded_ = parts;
     const std::vector<RecordedFile> files = ReportRecordingFiles(reporter_, folder_ / "recordings");
     size_t dataFiles = 0;
     uintmax_t bytes = 0;
@@ -306,7 +314,7 @@ class DemoRun {
     // Logging out first, so that the rows include the logouts.
     while (!host_->sessions().sessions().empty()) host_->sessions().Logout(host_->sessions().sessions().back().number);
     size_t total = 0;
-    for (const LogTable* table : {FindLogTable("LOG"), FindLogTable("RECORDLOG")}) {
+    for (const LogTable* table : {FindLogTable("LOG"), FindLogTable("RECORDLOG"), FindLogTable("downloadlog")}) {
       const LogRows rows = ReadLogTable(host_->modules().ledgerly, *table);
       std::vector<std::string> lines = {std::string(table->name) + " (" + Plural(rows.rows.size(), "row", "rows") + "):"};
       for (const std::string& line : TextTable(rows.header, rows.rows)) lines.push_back("  " + line);
@@ -315,10 +323,11 @@ class DemoRun {
       if (rows.rows.empty()) throw HostError(std::string(table->name) + " has no rows");
       total += rows.rows.size();
     }
-    return Plural(total, "row", "rows") + " in LOG and RECORDLOG";
+    return Plural(total, "row", "rows") + " in LOG, RECORDLOG and downloadlog";
   }
 
   void StopEverything() {
+    playback_.reset();
     watcher_.reset();
     host_.reset();
     if (simulator_) {
@@ -337,6 +346,8 @@ class DemoRun {
   std::unique_ptr<Simulator> simulator_;
   std::unique_ptr<Host> host_;
   std::unique_ptr<Watcher> watcher_;
+  std::unique_ptr<PlaybackDemo> playback_;
+  std::vector<std::filesystem::path> recorded_;  // the recording's data files
 };
 
 }  // namespace

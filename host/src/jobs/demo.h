@@ -1,7 +1,9 @@
-// `dvrview demo`: the whole live side on one machine. A simulated DVR is
+// `dvrview demo`: the whole viewer on one machine. A simulated DVR is
 // started, a fresh log database made, and the viewer logs in to four of its
 // channels, shows and snapshots their pictures, reads and writes the
-// configuration, moves a PTZ camera, records, rides out a connection loss
+// configuration, moves a PTZ camera, records, plays the recording back (fast
+// forward and backward, a snapshot of a played-back picture), downloads a
+// recording from the DVR and plays part of it, rides out a connection loss
 // and prints what it logged - then stops everything and sums up each step.
 #pragma once
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "dvr/engine.h"
+#include "host/src/core/field_text.h"
 #include "host/src/core/host_error.h"
 
 namespace dvrview {
@@ -19,13 +20,6 @@ constexpr int kFirst = 4;
 constexpr int kSwitchFile = 5;
 constexpr int kEnd = 6;
 constexpr int kError = 7;
-
-// Copies text into a request field; HostError when it does not fit.
-template <size_t N>
-void CopyField(char (&field)[N], const std::string& text, const char* what) {
-  if (text.size() >= N) throw HostError(std::string("the ") + what + " is longer than " + std::to_string(N - 1) + " bytes");
-  std::memcpy(field, text.c_str(), text.size() + 1);
-}
 
 }  // namespace
 
@@ -70,19 +64,20 @@ std::string DownloadFileBase(std::string_view recordingName) {
 
 Download::Download(Host& host, const DeviceLogin& login, const ListedRecording& recording,
                    const std::filesystem::path& folder, bool show)
-    : host_(host), login_(login), recording_(recording) {
+    : host_(host), device_(login.device), recording_(recording) {
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) throw HostError("the download folder " + folder.string() + " does not exist");
   target_ = std::filesystem::absolute(folder, error) / (DownloadFileBase(recording.name) + ".qiv");
   DvrEngineDownloadRequest request{};
-  CopyField(request.address, login.device.host, "device address");
+  CopyTextField(request.address, login.device.host, "device address");
   request.httpPort = static_cast<uint16_t>(login.device.port);
-  CopyField(request.userName, login.user, "user name");
-  CopyField(request.password, login.password, "password");
-  CopyField(request.recordingName, recording.name, "recording name");
+  CopyTextField(request.userName, login.user, "user name");
+  CopyTextField(request.recordingName, recording.name, "recording name");
   request.startTime = recording.start;
-  CopyField(request.targetPath, target_.string(), "download path");
+  CopyTextField(request.targetPath, target_.string(), "download path");
   request.show = show ? 1 : 0;
+  // Last, so that no refusal above leaves it behind in the request.
+  CopyTextField(request.password, login.password, "password");
   // The library reads its own view of the same 432 bytes.
   static_assert(sizeof(RewindorDownloadRequest) == sizeof(DvrEngineDownloadRequest));
   RewindorDownloadRequest forLibrary{};
@@ -157,9 +152,9 @@ int32_t Download::Log() {
   DvrDownloadLogEntry entry{};
   host_.modules().platform.GetLocalTime(&entry.logTime);
   entry.startTime = recording_.start;
-  CopyField(entry.address, login_.device.host, "device address");
-  CopyField(entry.hostName, login_.device.text(), "device name");
-  CopyField(entry.filePath, target_.string(), "download path");
+  CopyTextField(entry.address, device_.host, "device address");
+  CopyTextField(entry.hostName, device_.text(), "device name");
+  CopyTextField(entry.filePath, target_.string(), "download path");
   const LedgerlyApi& ledgerly = host_.modules().ledgerly;
   ledgerly.DBAddRecord(DVR_LOG_DOWNLOAD, &entry);
   // The row just added has the highest ID of its table.

@@ -76,7 +76,7 @@ class Download {
   void Fail(std::string why);
 
   Host& host_;
-  DeviceLogin login_;
+  DeviceAddress device_;  // for the log row; the password is not kept
   ListedRecording recording_;
   std::filesystem::path target_;
   DownloadProgress progress_;

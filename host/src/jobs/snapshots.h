@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "host/src/core/host.h"
@@ -15,5 +16,11 @@ namespace dvrview {
 // written; HostError when a file cannot be written or no session has a
 // picture.
 std::vector<std::filesystem::path> WriteSnapshots(Host& host, Reporter& reporter, const std::filesystem::path& folder);
+
+// Writes the latest picture play slot index (17 the download) has shown to
+// folder/name (the folder made when missing) and announces it. HostError
+// when the slot has shown none or the file cannot be written.
+std::filesystem::path WritePlaybackSnapshot(Host& host, Reporter& reporter, int index,
+                                            const std::filesystem::path& folder, const std::string& name);
 
 }  // namespace dvrview

@@ -70,7 +70,7 @@ std::string PlayStatusText(const PlayStatus& status) {
   }
   line += " " + MotionText(status);
   if (status.frame) {
-    line += " " + StampText(status.frame->stamp).substr(11) + " " + std::to_string(status.frame->progress) + "%";
+    line += " " + TimeText(status.frame->stamp).substr(11) + " " + std::to_string(status.frame->progress) + "%";
   }
   return line;
 }
@@ -86,10 +86,12 @@ JsonObject PlayStatusJson(const PlayStatus& status) {
       .Add("level", status.level)
       .Add("motion", MotionText(status))
       .Add("released", status.released)
-      .Add("pictures", status.pictures);
+      .Add("pictures", status.pictures)
+      .Add("picture", status.pictureNumber)
+      .Add("fileStampMs", status.fileStampMs);
   if (status.frame) {
     json.Add("positionSeconds", uint64_t{status.frame->positionSeconds})
-        .Add("stamp", StampText(status.frame->stamp))
+        .Add("stamp", TimeText(status.frame->stamp))
         .Add("progress", status.frame->progress)
         .Add("width", status.frame->width)
         .Add("height", status.frame->height);

@@ -19,8 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-ProgramRun Run(const std::vector<std::string>& args, const std::vector<std::string>& env, int signal,
-               std::chrono::milliseconds signalAfter, std::chrono::seconds limit) {
+ProgramRun Run(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string* input,
+               int signal, std::chrono::milliseconds signalAfter, std::chrono::seconds limit) {
   std::vector<std::string> argv = {DvrviewProgram()};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> argp;
@@ -33,19 +33,33 @@ ProgramRun Run(const std::vector<std::string>& args, const std::vector<std::stri
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  int out[2], err[2];
+  int out[2], err[2], in[2] = {-1, -1};
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+  if (input != nullptr && pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
   const auto start = Clock::now();
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("no fork");
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
+    if (input != nullptr) dup2(in[0], STDIN_FILENO);
     execve(argp[0], argp.data(), envp.data());
     _exit(127);
   }
   close(out[1]);
   close(err[1]);
+  if (input != nullptr) {
+    // Small scripts fit the pipe's buffer whole; the end of the input
+    // follows. The read end stays open here meanwhile, so that a child that
+    // has already ended costs no SIGPIPE.
+    for (size_t written = 0; written < input->size();) {
+      const ssize_t put = write(in[1], input->data() + written, input->size() - written);
+      if (put <= 0 && errno != EINTR) break;
+      if (put > 0) written += static_cast<size_t>(put);
+    }
+    close(in[1]);
+    close(in[0]);
+  }
   ProgramRun run;
   bool signalled = signal == 0;
   int open = 2;
@@ -95,12 +109,17 @@ const char* LedgerlyDbProgram() { return LEDGERLY_DB_PROGRAM; }
 
 ProgramRun RunDvrview(const std::vector<std::string>& args, const std::vector<std::string>& env,
                       std::chrono::seconds limit) {
-  return Run(args, env, 0, {}, limit);
+  return Run(args, env, nullptr, 0, {}, limit);
+}
+
+ProgramRun RunDvrviewWithInput(const std::vector<std::string>& args, const std::string& input,
+                               const std::vector<std::string>& env, std::chrono::seconds limit) {
+  return Run(args, env, &input, 0, {}, limit);
 }
 
 ProgramRun RunDvrviewAndSignal(const std::vector<std::string>& args, int signal, std::chrono::milliseconds after,
                                std::chrono::seconds limit) {
-  return Run(args, {}, signal, after, limit);
+  return Run(args, {}, nullptr, signal, after, limit);
 }
 
 bool ProcessExists(pid_t pid) {

@@ -26,6 +26,11 @@ const char* LedgerlyDbProgram();
 ProgramRun RunDvrview(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                       std::chrono::seconds limit = std::chrono::seconds(60));
 
+// As RunDvrview, with input as its standard input (then its end).
+ProgramRun RunDvrviewWithInput(const std::vector<std::string>& args, const std::string& input,
+                               const std::vector<std::string>& env = {},
+                               std::chrono::seconds limit = std::chrono::seconds(60));
+
 // Runs dvrview with args and sends it `signal` after `after`; then as RunDvrview.
 ProgramRun RunDvrviewAndSignal(const std::vector<std::string>& args, int signal, std::chrono::milliseconds after,
                                std::chrono::seconds limit = std::chrono::seconds(30));
