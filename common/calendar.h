@@ -14,6 +14,12 @@ namespace dvr {
 
 constexpr bool IsLeapYear(int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
+// The number of days of month 1..12 of the year.
+constexpr int DaysInMonth(int64_t year, int month) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
 // Days from 1970-01-01 to year-month-day (negative before it). month is
 // 1..12; day may lie outside the month and then counts on from its first day
 // (day 0 is the last day of the previous month, 2008-02-31 is 2008-03-02).

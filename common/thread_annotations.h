@@ -31,6 +31,9 @@
 // On a function: it takes / gives back the lock (this object's, without arguments).
 #define ACQUIRE(...) DVR_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 #define RELEASE(...) DVR_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
+// The same for a lock that many hold at once (a shared lock).
+#define ACQUIRE_SHARED(...) DVR_THREAD_ANNOTATION(acquire_shared_capability(__VA_ARGS__))
+#define RELEASE_SHARED(...) DVR_THREAD_ANNOTATION(release_shared_capability(__VA_ARGS__))
 // On a function: it takes the lock when it returns the given value.
 #define TRY_ACQUIRE(...) DVR_THREAD_ANNOTATION(try_acquire_capability(__VA_ARGS__))
 // On a function: the caller must not hold the lock (the function takes it).

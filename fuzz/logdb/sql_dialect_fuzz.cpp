@@ -35,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(again && again->sql == translation->sql, "translating a translation changes nothing");
     Require(translation->singleTable.has_value() != translation->sqlWithRowIdentity.empty(),
             "a single table comes with its row identity query");
+    Require(translation->countSql.empty() || ledgerly::Tokenize(translation->countSql).has_value(),
+            "a count statement tokenizes");
   }
 
   const size_t split = input.find('\0');

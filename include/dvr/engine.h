@@ -247,9 +247,12 @@ DVR_EXPORT int DvrLiveEngineGetSessionStats(DvrLiveEngine* engine, int session, 
  *
  * Motion. A player plays at the pace of the recording's time stamps: at
  * level n (0..4) the device time it shows runs 2^n times as fast as the wall
- * clock (1, 2, 4, 8 and 16 times), forward or backward. Above normal speed
- * it shows at most 25 pictures a second and keeps the pace by leaving
- * pictures out, always showing the latest one the pace has reached; fast
+ * clock (1, 2, 4, 8 and 16 times), forward or backward. At normal speed
+ * it shows every picture, one that is late at once, unless it has fallen
+ * more than a second of wall time behind: then it moves on to the latest one
+ * the pace has reached. Above normal speed it shows at most 25 pictures a
+ * second and keeps the pace by leaving pictures out, always showing the
+ * latest one the pace has reached; fast
  * through H.264 it shows key frames rather than decode more than 8 pictures
  * to reach one. Backward through H.264 each group of pictures is decoded
  * from its key frame once and shown in reverse. Sound is delivered only

@@ -23,16 +23,31 @@
  * host calls DBSetPassword before DBDllInitial. The library never logs, prints
  * or stores it.
  *
- * Start and stop. DBDllInitial compacts the file at every start (into a fresh
- * copy named DvrData3.mdb in the same folder, which then replaces the file by
- * one rename; a file already there makes the compaction fail, and the file is
- * opened as it is), opens it and loads the ID counters. DBDllClose writes the
- * counters back and closes it.
+ * Start and stop. DBDllInitial opens the file and loads the ID counters. When
+ * the file's free pages reach a share of its pages (the build's
+ * LEDGERLY_COMPACT_FREE_PERCENT, 10 % unless changed; 0 compacts at every
+ * start) it first compacts it, into a fresh copy named DvrData3.mdb in the
+ * same folder, which then replaces the file by one rename; the copy keeps
+ * every header value an application may set (user_version, application_id,
+ * auto_vacuum, default_cache_size). Otherwise the file is opened as it is: a
+ * start costs about a tenth of a second whatever the file's size. A file
+ * already at DvrData3.mdb makes the compaction fail, and the file is opened as
+ * it is; but a copy that this library's own compaction left when it was
+ * stopped half-way (named by the note DvrData3.mdb-compacting beside it) is
+ * removed. DBDllClose writes the counters back and closes the file. A host
+ * that exits without DBDllClose has the library close it at the exit, and
+ * calls that other threads make from then on do nothing.
  *
- * Threads. Every export may be called from any thread. One lock serialises
- * them: each runs whole before the next begins. The library has no threads of
- * its own and calls nothing back. DBDllInitial and DBDllClose must not race
- * with the host's own use of a cursor it opened.
+ * Threads. Every export may be called from any thread, and the library lets
+ * them run side by side where they can: DBAddRecord and DBExecuteSQL go on
+ * while another thread opens or reads a table. DBAddRecord calls of several
+ * threads at once share one transaction and one flush to the disk, and each
+ * returns once its own record is durable. The cursor exports take their turns
+ * on the one cursor, in the order they came, and so do writes. DBRearrange
+ * uses a few threads of its own while it checks recording files; otherwise
+ * the library has no threads and calls nothing back. DBDllInitial and
+ * DBDllClose wait for the exports under way; they must not race with the
+ * host's own use of a cursor it opened.
  *
  * The cursor. There is one. A table opened with DBOpenTable belongs to the
  * caller only until the next export that uses the cursor: DBOpenTable,
@@ -40,26 +55,38 @@
  * DBSetPlayPos and DBGetPlayPos (these leave it closed). Read with
  *     n = DBOpenTable(query); repeat n times { DBGet...Item(...); DBMoveNext(); }
  *     DBCloseTable();
+ * Its rows are those of the moment of the open, whatever is written
+ * meanwhile: it reads them from a snapshot of the file, as the caller moves,
+ * one row at a time, so its memory does not grow with the rows, and what it
+ * took is given back at DBCloseTable. DBOpenTable counts the rows first,
+ * which takes about as long as SELECT count(*) over the query. Rows that the
+ * cursor itself adds (DBAppendRecord) show after the others. Inside a host
+ * transaction it reads the transaction's own rows instead, as they are when
+ * it reaches them.
  *
  * Durability. Each DBAddRecord (its row, its counter update and the flush
  * write) and each DBExecuteSQL is one transaction, on the disk before the call
  * returns: a crash of the process at any later moment loses none of it.
  * Between DBBeginTransaction and DBCommitTransaction they become part of the
  * host's transaction and reach the disk at its commit. Transactions nest (each
- * begin needs its commit); DBDllClose commits one still open.
+ * begin needs its commit); DBDllClose commits one still open. DBRearrange
+ * writes in batches of their own transactions, all on the disk when it
+ * returns; a crash in the middle leaves some of them done, the IDs unique.
  *
  * Statements. DBExecuteSQL and DBOpenTable take one SQLite statement with
  * these additions: "DELETE * FROM t"; date-time literals #2024-3-5 14:03:07#
  * (year-month-day hour:minute:second, leading zeros optional); TRUE and FALSE;
  * quoted date-time text, which is read as a date-time where it meets a
  * DATETIME column (its value in an INSERT, compared with it or assigned to
- * it). Table and column names match in any case. LIKE: % matches any run of
+ * it). A date-time that names no moment (30 February, hour 25) is not one.
+ * Table and column names match in any case. LIKE: % matches any run of
  * characters, _ one character, [abc], [a-z] and [!abc] one of a set, ASCII
  * letters in any case; write [%], [_] and [[] to match %, _ and [ literally
  * (LIKE ... ESCAPE '\' works too). Date-times are stored as the text
  * 'YYYY-MM-DD HH:MM:SS', so comparisons and ORDER BY are chronological;
- * booleans are stored as 1 and 0. A statement with an error fails and
- * changes nothing.
+ * booleans are stored as 1 and 0. A result column that is an expression over
+ * a date-time column (MAX(StartTime), say) reads as a date-time when its
+ * value has that form. A statement with an error fails and changes nothing.
  *
  * Ownership. Text and records passed in belong to the caller; the library
  * reads them during the call and keeps no pointer. Targets belong to the
@@ -145,8 +172,9 @@ typedef struct DvrRecordTimeEntry {
  * setting unchanged) for NULL or empty text: the file is never unencrypted. */
 DVR_EXPORT int DBSetPassword(const char* password);
 
-/* Opens the database folder + fileName (folder ends with '/'), after compacting
- * it. 1 when ready or already initialised (nothing else happens then); 0 when
+/* Opens the database folder + fileName (folder ends with '/'), compacting it
+ * first when that reclaims enough (see Start and stop). 1 when ready or
+ * already initialised (nothing else happens then); 0 when
  * the file did not open: missing, wrong password, not a database (the file is
  * left untouched). After 0 the library is initialised without a database:
  * statements fail and cursor exports report failure until DBDllClose. */
@@ -161,9 +189,13 @@ DVR_EXPORT int DBGetVersion(void);
 /* ---- Log records ---------------------------------------------------------------- */
 
 /* Logs one record of the kind (DVR_LOG_...) with the next ID of its table and
- * writes the counter's new value to LogID, as one durable transaction. A kind
- * outside 1..10, kind 10 below schema version 8 or a NULL entry does nothing;
- * an insert that fails still uses up its ID. */
+ * writes the counter's new value to LogID, as one durable transaction (shared
+ * with the records other threads log at the same moment). A kind outside
+ * 1..10, kind 10 below schema version 8 or a NULL entry does nothing; an
+ * insert that fails still uses up its ID. IDs are never handed out twice:
+ * once a table's counter has given its largest ID (2147483647), records of
+ * that table are refused and write nothing until DBRearrange renumbers it
+ * (`ledgerly-db dump` shows such a counter). */
 DVR_EXPORT void DBAddRecord(int kind, const void* entry);
 
 /* Runs one statement (see Statements), followed by the flush write when flush
@@ -220,7 +252,9 @@ DVR_EXPORT void DBCommitTransaction(void);
  * drops the row; a file below 1024 bytes is deleted with its .idx file and
  * row; a row without a valid StartTime gets the file's creation time) and
  * stores the time of the run. Full run: 1 when the time was stored, else 0;
- * partial run: 0. One transaction. */
+ * partial run: 0. It reads each table as it goes, in batches (see
+ * Durability), so that records are logged meanwhile; those keep their IDs,
+ * and the counters stay above them. */
 DVR_EXPORT int DBRearrange(int full);
 
 /* The time of the last full run: 1 when ArrangeTime has a row (all zeros when
@@ -228,13 +262,14 @@ DVR_EXPORT int DBRearrange(int full);
 DVR_EXPORT int DBGetArrangeTime(SYSTEMTIME* target);
 
 /* Stores the play position of the device whose name begins with deviceName
- * (matched literally), adding a row when there is none. Schema version 4 on;
- * milliseconds and day of week are not stored; an invalid date-time stores
- * nothing. */
+ * (matched literally; an empty name matches only the empty name), adding a
+ * row when there is none. Schema version 4 on; milliseconds and day of week
+ * are not stored; an invalid date-time stores nothing. */
 DVR_EXPORT void DBSetPlayPos(const char* deviceName, SYSTEMTIME position);
 
-/* 1 when a valid position of a device whose name begins with deviceName was
- * found and stored in target; else 0. Schema version 4 on. */
+/* 1 when a valid position of a device whose name begins with deviceName (an
+ * empty name: only the empty name) was found and stored in target; else 0.
+ * Schema version 4 on. */
 DVR_EXPORT int DBGetPlayPos(const char* deviceName, SYSTEMTIME* target);
 
 /* Signatures of the exports that other libraries resolve by name. */

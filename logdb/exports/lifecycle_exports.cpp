@@ -1,35 +1,70 @@
 // DBSetPassword, DBDllInitial, DBDllClose, DBGetVersion, and the library's
 // one instance behind them.
+#include <cstdlib>
+#include <new>
+#include <utility>
+
 #include "dvr/ledgerly.h"
 #include "logdb/exports/export_guard.h"
+#include "logdb/library/compaction_threshold.h"
 
 namespace ledgerly {
+namespace {
+
+void CloseAtExit() { Library::Instance().CloseForExit(); }
+
+}  // namespace
 
 Library& Library::Instance() {
-  // Destroyed when the library is unloaded or the process ends: a host that
-  // never called DBDllClose still gets its counters written and its file
-  // closed.
-  static Library library;
-  return library;
+  alignas(Library) static unsigned char storage[sizeof(Library)];
+  static Library* const library = new (storage) Library();
+  return *library;
 }
 
 int Library::SetPassword(const char* password) {
-  dvr::LockGuard lock(exportLock_);
+  ExclusivePass pass(gate_);
   password_ = password;
   return 1;
 }
 
 int Library::Initialise(const char* folder, const char* fileName) {
-  dvr::LockGuard lock(exportLock_);
+  ExclusivePass pass(gate_);
   if (state_) return 1;
-  if (!folder || !fileName) return 0;
-  state_ = std::make_unique<LibraryState>(folder, fileName, password_);
-  return state_->ready() ? 1 : 0;
+  if (exited_ || !folder || !fileName) return 0;
+  SetState(std::make_unique<LibraryState>(folder, fileName, password_, CompactionThresholdPercent(), cursorLock_));
+  if (!state_->ready()) return 0;
+  // Registered after the database opened, and so after the crypto library
+  // registered its own clean-up: handlers run in reverse order, so this one
+  // closes the database while encryption still works. (Once per load of the
+  // library: an unload runs it too.)
+  if (!exitHandled_) exitHandled_ = std::atexit(CloseAtExit) == 0;
+  return 1;
 }
 
-void Library::Close() {
-  dvr::LockGuard lock(exportLock_);
-  state_.reset();
+void Library::Close() { CloseState(false); }
+
+void Library::CloseForExit() { CloseState(true); }
+
+void Library::CloseState(bool forExit) {
+  {
+    // Long runs of other threads end at their next batch instead of holding
+    // the close up.
+    SharedPass pass(gate_);
+    if (state_) state_->RequestStop();
+  }
+  ExclusivePass pass(gate_);
+  SetState(nullptr);
+  if (forExit) exited_ = true;
+}
+
+void Library::SetState(std::unique_ptr<LibraryState> state) {
+  std::unique_ptr<LibraryState> previous;
+  {
+    dvr::LockGuard lock(cursorLock_);
+    previous = std::exchange(state_, std::move(state));
+  }
+  // Ended outside the cursor lock, which ending the state takes itself.
+  previous.reset();
 }
 
 }  // namespace ledgerly

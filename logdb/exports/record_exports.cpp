@@ -5,6 +5,7 @@
 #include "logdb/library/log_records.h"
 
 using ledgerly::LibraryState;
+using ledgerly::TableCursor;
 using ledgerly::WithLibrary;
 
 extern "C" DVR_EXPORT void DBAddRecord(int kind, const void* entry) {
@@ -21,5 +22,6 @@ extern "C" DVR_EXPORT void DBExecuteSQL(const char* statement, int flush) {
 
 extern "C" DVR_EXPORT int DBAppendRecord(const char* tableName, const DvrRecordTimeEntry* entry) {
   if (!tableName || !entry) return 0;
-  return WithLibrary(0, [&](LibraryState& state) { return ledgerly::AppendRecord(state, tableName, *entry); });
+  return ledgerly::WithLibraryCursor(
+      0, [&](TableCursor& cursor) { return ledgerly::AppendRecord(cursor, tableName, *entry); });
 }

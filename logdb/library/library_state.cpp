@@ -1,9 +1,11 @@
-// Opening the library state on its file, the counters, and the flush write.
+// Opening the library state on its file, the counters, records in groups,
+// and the flush write.
 #include "logdb/library/library_state.h"
 
+#include <array>
 #include <string>
 
-#include "logdb/store/compaction.h"
+#include "logdb/library/record_statements.h"
 
 namespace ledgerly {
 namespace {
@@ -18,20 +20,38 @@ std::string FlushText() {
 
 }  // namespace
 
-LibraryState::LibraryState(std::string_view folder, std::string_view fileName, std::string_view password) {
+LibraryState::LibraryState(std::string_view folder, std::string_view fileName, std::string_view password,
+                           int compactThresholdPercent, FairLock& cursorLock)
+    : flushText_(FlushText()),
+      cursorLock_(cursorLock),
+      records_([this](GroupCommit::Batch batch) { CommitRecords(batch); }) {
   const std::string path = std::string(folder) + std::string(fileName);
   const std::string copyPath = std::string(folder) + std::string(kCompactionFileName);
-  // A compaction that cannot run (a file already at the copy's place, the
-  // file in use, a wrong password) is skipped and the file opened as it is.
-  CompactInPlace(path, copyPath, password);
-  if (!connection_.Open(path, password)) return;
-  cursor_.emplace(connection_);
-  ReadVersion();
-  LoadCounters();
+  {
+    dvr::LockGuard writeLock(writeLock_);
+    if (!connection_.Open(path, password)) return;
+    // A compaction that cannot run (a file already at the copy's place, the
+    // file in use) is skipped and the file opened as it is.
+    connection_.CompactIfWorthIt(copyPath, compactThresholdPercent);
+    if (!connection_.IsOpen()) return;
+  }
+  IdCounters counters;
+  {
+    dvr::LockGuard cursorLock(cursorLock_);
+    cursor_.emplace(connection_, writeLock_);
+    ReadVersion();
+    counters = ReadCounters();
+  }
+  dvr::LockGuard writeLock(writeLock_);
+  counters_ = counters;
+  ready_ = true;
 }
 
 LibraryState::~LibraryState() {
-  connection_.Execute(CounterUpdateOfAll());
+  dvr::LockGuard cursorLock(cursorLock_);
+  if (cursor_) cursor_->Close();
+  dvr::LockGuard writeLock(writeLock_);
+  if (ready_) connection_.Execute(CounterUpdateOfAll(counters_));
   cursor_.reset();
   connection_.Close();
 }
@@ -44,38 +64,79 @@ void LibraryState::ReadVersion() {
   cursor_->Close();
 }
 
-void LibraryState::LoadCounters() {
+IdCounters LibraryState::ReadCounters() {
+  IdCounters counters;
   if (cursor_->Open("SELECT * FROM logID") && cursor_->RecordCount() != 0 && cursor_->MoveFirst()) {
-    cursor_->GetInteger("EventLogID", counters_.eventLog);
-    cursor_->GetInteger("RecordLogID", counters_.recordLog);
-    cursor_->GetInteger("DownLoadLogID", counters_.downloadLog);
-    cursor_->GetInteger("AddressBookID", counters_.addressBook);
-    cursor_->GetInteger("MissObjectID", counters_.missObject);
+    const std::array<std::pair<const char*, std::int64_t*>, 5> columns = {{
+        {"EventLogID", &counters.eventLog},
+        {"RecordLogID", &counters.recordLog},
+        {"DownLoadLogID", &counters.downloadLog},
+        {"AddressBookID", &counters.addressBook},
+        {"MissObjectID", &counters.missObject},
+    }};
+    // Null and values of 0 or below start a counter at 1; another type leaves it at 1.
+    for (const auto& [column, counter] : columns) {
+      const std::optional<DbValue> value = cursor_->GetValue(column);
+      if (!value) continue;
+      if (IsNull(*value)) {
+        *counter = CounterFromStored(0);
+      } else if (const std::int64_t* stored = std::get_if<std::int64_t>(&*value)) {
+        *counter = CounterFromStored(*stored);
+      }
+    }
   }
   cursor_->Close();
-  for (std::int32_t* counter : {&counters_.eventLog, &counters_.recordLog, &counters_.downloadLog,
-                                &counters_.addressBook, &counters_.missObject}) {
-    if (*counter <= 0) *counter = 1;
-  }
+  return counters;
 }
 
 void LibraryState::ExecuteWithFlush(std::string_view statement, bool flush) {
-  static const std::string kFlushWrite = "UPDATE FlushBuffer SET Buffer='" + FlushText() + "'";
+  dvr::LockGuard lock(writeLock_);
   if (!flush) {
     connection_.Execute(statement);
     return;
   }
   WriteGroup group(connection_);
   connection_.Execute(statement);
-  connection_.Execute(kFlushWrite);
+  WriteFlush();
 }
 
-std::string LibraryState::CounterUpdateOfAll() const {
-  return "UPDATE LogID SET EventLogID=" + std::to_string(counters_.eventLog) +
-         ", RecordLogID=" + std::to_string(counters_.recordLog) +
-         ", DownLoadLogID=" + std::to_string(counters_.downloadLog) +
-         ", AddressBookID=" + std::to_string(counters_.addressBook) +
-         ", MissObjectID=" + std::to_string(counters_.missObject);
+void LibraryState::WriteFlush() {
+  const ColumnValue buffer{"Buffer", std::string_view(flushText_)};
+  connection_.UpdateEveryRow("FlushBuffer", std::span(&buffer, 1));
+}
+
+void LibraryState::CommitRecords(GroupCommit::Batch batch) {
+  try {
+    dvr::LockGuard lock(writeLock_);
+    // IDs first, in the order the records came; a record whose counter is
+    // exhausted is refused, and nothing of it is written.
+    std::vector<RecordRow> rows(batch.size());
+    size_t taken = 0;
+    std::array<bool, 5> moved{};
+    for (PendingRecord* record : batch) {
+      const LogCounter counter = *CounterOfKind(record->kind);
+      if (const std::optional<std::int32_t> id = TakeId(CounterValue(counters_, counter))) {
+        MakeRecordRow(record->kind, record->entry, *id, record->now, rows[taken++]);
+        moved[static_cast<size_t>(counter)] = true;
+      }
+    }
+    if (taken == 0) return;
+    // One transaction: the rows, the counters' new values and the flush
+    // write reach the disk together, with one sync. A failed insert still
+    // uses up its ID.
+    WriteGroup group(connection_);
+    for (size_t i = 0; i < taken; ++i) connection_.InsertRow(rows[i].table, rows[i].values);
+    for (size_t i = 0; i < moved.size(); ++i) {
+      if (!moved[i]) continue;
+      const LogCounter counter = static_cast<LogCounter>(i);
+      const ColumnValue next{CounterColumn(counter), CounterValue(counters_, counter)};
+      connection_.UpdateEveryRow("LogID", std::span(&next, 1));
+    }
+    WriteFlush();
+  } catch (...) {
+    // Out of memory: the batch is lost as a failed commit would be, and its
+    // callers are released all the same.
+  }
 }
 
 }  // namespace ledgerly

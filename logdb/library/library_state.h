@@ -1,34 +1,34 @@
-// The library's state from DBDllInitial to DBDllClose: the one connection and
-// cursor, the ID counters of the five logs and the schema version. Every
-// export reaches the database through it, under the export lock
-// (exports/export_guard.h), which hands it down to the operations below;
-// nothing here locks by itself except the open lock of DBOpenTable.
+// The library's state from DBDllInitial to DBDllClose: the writer connection
+// and the one cursor, the ID counters of the five logs, the schema version,
+// and the locks that let logging go on while the host reads a table.
+// Every export reaches the database through it; the export shims hand it
+// down to the operations below (exports/export_guard.h keeps it alive while
+// they run).
 //
-// Lock order: the export lock, then the open lock. Nothing else locks, and no
-// host code runs under either.
+// Lock order: the cursor lock, then the writer lock; the group commit's queue
+// lock is taken alone. No host code runs under any of them.
+//   cursor lock  the one cursor (DBOpenTable, the getters, DBMoveNext,
+//                DBCloseTable, DBAppendRecord, the maintenance exports);
+//                DBOpenTable holds it while it opens and counts
+//   writer lock  the writer connection and the counters: statements,
+//                records, the cursor's write-backs, maintenance batches
 #pragma once
 
-#include <cstdint>
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "common/mutex.h"
+#include "logdb/library/fair_lock.h"
+#include "logdb/library/group_commit.h"
+#include "logdb/library/id_counters.h"
+#include "logdb/library/table_cursor.h"
 #include "logdb/store/db_connection.h"
-#include "logdb/store/db_cursor.h"
 
 namespace ledgerly {
 
-// Each holds the ID that the next row of its table receives.
-struct IdCounters {
-  std::int32_t eventLog = 1;     // LOG
-  std::int32_t recordLog = 1;    // RECORDLOG
-  std::int32_t addressBook = 1;  // addressbook
-  std::int32_t downloadLog = 1;  // downloadlog
-  std::int32_t missObject = 1;   // MissObjlog
-};
-
-// The temporary compacted copy, made in the database folder at every start.
+// The temporary compacted copy, made in the database folder when a start
+// compacts.
 inline constexpr std::string_view kCompactionFileName = "DvrData3.mdb";
 
 // The optional tables exist from these schema versions on.
@@ -37,39 +37,67 @@ inline constexpr int kMissObjectTableVersion = 8;
 
 class LibraryState {
  public:
-  // Compacts and opens the database at folder followed by fileName, then
+  // Opens the database at folder followed by fileName, compacting it first
+  // when its free pages reach compactThresholdPercent of its pages, then
   // reads the schema version and the counters. The state exists whether or
-  // not the file opened (ready() tells).
-  LibraryState(std::string_view folder, std::string_view fileName, std::string_view password);
+  // not the file opened (ready() tells). The cursor lock is the library's:
+  // it outlives the state, so that the cursor's exports can rely on it alone
+  // (exports/export_guard.h).
+  LibraryState(std::string_view folder, std::string_view fileName, std::string_view password,
+               int compactThresholdPercent, FairLock& cursorLock);
   // Writes the counters back and closes the database.
   ~LibraryState();
   LibraryState(const LibraryState&) = delete;
   LibraryState& operator=(const LibraryState&) = delete;
 
-  bool ready() const { return cursor_.has_value(); }
-  DbConnection& connection() { return connection_; }
-  // Null when the database did not open.
-  DbCursor* cursor() { return cursor_ ? &*cursor_ : nullptr; }
-  IdCounters& counters() { return counters_; }
+  bool ready() const { return ready_; }
   int version() const { return version_; }
-  // Held by DBOpenTable while it closes, opens and counts.
-  dvr::Mutex& openLock() { return openLock_; }
+
+  FairLock& cursorLock() RETURN_CAPABILITY(cursorLock_) { return cursorLock_; }
+  FairLock& writeLock() RETURN_CAPABILITY(writeLock_) { return writeLock_; }
+  // Null when the database did not open.
+  TableCursor* cursor() REQUIRES(cursorLock_) { return cursor_ ? &*cursor_ : nullptr; }
+  DbConnection& connection() REQUIRES(writeLock_) { return connection_; }
+  IdCounters& counters() REQUIRES(writeLock_) { return counters_; }
+  GroupCommit& records() { return records_; }
 
   // Runs a statement, followed by the flush write when asked, as one
   // transaction.
-  void ExecuteWithFlush(std::string_view statement, bool flush);
-  // "UPDATE LogID SET ..." of all five counters.
-  std::string CounterUpdateOfAll() const;
+  void ExecuteWithFlush(std::string_view statement, bool flush) EXCLUDES(writeLock_);
+
+  // Set when the library closes: long runs end at their next batch.
+  bool stopping() const { return stopping_.load(std::memory_order_relaxed); }
+  void RequestStop() { stopping_.store(true, std::memory_order_relaxed); }
 
  private:
-  void ReadVersion();
-  void LoadCounters();
+  void ReadVersion() REQUIRES(cursorLock_);
+  IdCounters ReadCounters() REQUIRES(cursorLock_);
+  // The group commit's batch: IDs, inserts, counter updates and one flush write.
+  void CommitRecords(GroupCommit::Batch batch) EXCLUDES(writeLock_);
+  // FlushBuffer's one row rewritten with the flush text.
+  void WriteFlush() REQUIRES(writeLock_);
 
+  const std::string flushText_;  // "1,2,...,128,"
+  FairLock& cursorLock_;  // taken before writeLock_ when both are
+  FairLock writeLock_ ACQUIRED_AFTER(cursorLock_);
+  // Used for writing only under the writer lock; the cursor reads through
+  // connections of its own.
   DbConnection connection_;
-  std::optional<DbCursor> cursor_;
-  dvr::Mutex openLock_;
-  IdCounters counters_;
-  int version_ = 0;
+  std::optional<TableCursor> cursor_ GUARDED_BY(cursorLock_);
+  IdCounters counters_ GUARDED_BY(writeLock_);
+  int version_ = 0;  // set once, while the state is made
+  bool ready_ = false;
+  GroupCommit records_;
+  std::atomic<bool> stopping_{false};
 };
+
+// Runs operation(cursor) under the cursor lock and returns its result;
+// failure when the database did not open.
+template <class Result, class Operation>
+Result WithCursor(LibraryState& state, Result failure, Operation&& operation) {
+  dvr::LockGuard lock(state.cursorLock());
+  TableCursor* cursor = state.cursor();
+  return cursor ? operation(*cursor) : failure;
+}
 
 }  // namespace ledgerly

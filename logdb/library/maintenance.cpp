@@ -1,172 +1,107 @@
 // The maintenance run of DBRearrange and the time it stores.
 #include "logdb/library/maintenance.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <ctime>
-#include <filesystem>
-#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "common/calendar.h"
-#include "common/date_time.h"
-#include "common/recorded_files.h"
-#include "common/recorded_paths.h"
+#include "logdb/library/maintenance_batch.h"
+#include "logdb/library/recording_check.h"
+#include "logdb/library/renumbering.h"
 #include "logdb/sql/date_time_text.h"
 
 namespace ledgerly {
 namespace {
 
-// Leaves the newest kEventLogLimit rows (highest IDs) of LOG.
-void TrimEventLog(LibraryState& state) {
-  DbCursor& cursor = *state.cursor();
+// Leaves the newest kEventLogLimit rows (highest IDs) of LOG: the rows below
+// the ID of the oldest row kept go, a batch at a time.
+void TrimEventLog(LibraryState& state, TableCursor& cursor) REQUIRES(state.cursorLock()) {
   std::optional<std::int32_t> oldestKept;
-  if (cursor.Open("SELECT * FROM log ORDER BY ID") && cursor.RecordCount() > kEventLogLimit) {
-    cursor.MoveFirst();
-    for (int i = 0; i < cursor.RecordCount() - kEventLogLimit; ++i) cursor.MoveNext();
-    std::int32_t id = 0;
-    if (cursor.GetInteger("ID", id)) oldestKept = id;
+  // Counted first, without sorting; sorted only when rows must go.
+  if (cursor.Open("SELECT ID FROM log") && cursor.RecordCount() > kEventLogLimit) {
+    const int oldest = cursor.RecordCount() - kEventLogLimit;
+    cursor.Close();
+    if (cursor.Open("SELECT ID FROM log ORDER BY ID LIMIT 1 OFFSET " + std::to_string(oldest))) {
+      std::int32_t id = 0;
+      if (!cursor.IsAtEnd() && cursor.GetInteger("ID", id)) oldestKept = id;
+    }
   }
   cursor.Close();
-  if (oldestKept) state.connection().Execute("DELETE * FROM log WHERE ID < " + std::to_string(*oldestKept));
-}
+  if (!oldestKept) return;
 
-// Gives the rows of query (in ascending ID order) the IDs 1, 2, 3... and sets
-// the counter to follow them. Only rows whose ID changes are written.
-void Renumber(DbCursor& cursor, const char* query, std::int32_t& counter) {
-  if (!cursor.Open(query)) {
-    counter = 1;
-    return;
+  const std::string_view columns[] = {"ID"};
+  if (!cursor.OpenRowScan("log", columns, "ID < " + std::to_string(*oldestKept))) return;
+  MaintenanceBatch batch(state, "log");
+  for (; !cursor.IsAtEnd() && !state.stopping(); cursor.MoveNext()) {
+    if (const std::optional<RowIdentity> row = cursor.CurrentRow()) batch.Delete(*row);
   }
-  if (cursor.RecordCount() == 0) {
-    counter = 1;
-    cursor.Close();
-    return;
-  }
-  // Should an update fail below, new rows still get IDs above every row.
-  std::int32_t highest = 0;
-  cursor.MoveLast();
-  cursor.GetInteger("ID", highest);
-  counter = highest < std::numeric_limits<std::int32_t>::max() ? highest + 1 : highest;
-
-  cursor.MoveFirst();
-  for (std::int32_t position = 1;; ++position) {
-    if (cursor.IsAtEnd()) {
-      counter = position;
-      break;
-    }
-    std::int32_t id = 0;
-    cursor.GetInteger("ID", id);
-    if (id != position) {
-      cursor.Edit();
-      cursor.SetInteger("ID", position);
-      if (!cursor.Update()) break;
-    }
-    cursor.MoveNext();
-  }
-  cursor.Close();
-}
-
-bool IsRegularFile(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
-}
-
-// The file's creation time in local time; its last change where the file
-// system keeps no creation time.
-std::optional<SYSTEMTIME> CreationLocalTime(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct statx info {};
-  const bool known = ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &info) == 0;
-  ::close(fd);
-  if (!known) return std::nullopt;
-  const std::time_t seconds = (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : info.stx_mtime.tv_sec;
-  std::tm local{};
-  if (!::localtime_r(&seconds, &local)) return std::nullopt;
-  return dvr::SystemTimeFromTm(local);
-}
-
-// Every RECORDLOG row against its file: a row whose file is gone is deleted;
-// a file too small to hold a recording is deleted with its index and row; a
-// row without a valid start time gets the file's creation time.
-void CheckRecordingFiles(DbCursor& cursor) {
-  if (!cursor.Open("SELECT * FROM recordlog ORDER BY StartTime") || cursor.IsAtEnd()) {
-    cursor.Close();
-    return;
-  }
-  cursor.MoveFirst();
-  do {
-    SYSTEMTIME start{};
-    if (const std::optional<DbValue> value = cursor.GetValue("StartTime")) {
-      if (const DateTime* time = std::get_if<DateTime>(&*value)) start = ToSystemTime(*time);
-    }
-    std::string path;
-    if (const std::optional<DbValue> value = cursor.GetValue("FileUrl")) {
-      if (const std::string_view* text = std::get_if<std::string_view>(&*value)) path = *text;
-    }
-
-    if (path.empty() || !IsRegularFile(path)) {
-      cursor.Delete();
-    } else if (dvr::FileSize(path.c_str()) < kSmallestRecording) {
-      ::unlink(path.c_str());
-      // The index path whole, never cut to a buffer (a cut one could name another file).
-      ::unlink(dvr::WithExtension(path, ".idx").c_str());
-      cursor.Delete();
-    } else if (!dvr::IsValidSystemTime(start)) {
-      if (std::optional<SYSTEMTIME> created = CreationLocalTime(path)) {
-        cursor.Edit();
-        cursor.SetDateTime("StartTime", *created);
-        cursor.Update();
-      }
-    }
-    cursor.MoveNext();
-  } while (!cursor.IsAtEnd());
+  batch.Flush();
   cursor.Close();
 }
 
 }  // namespace
 
+namespace {
+
+// The batches of the run on the disk before it returns.
+class SyncAtEnd {
+ public:
+  explicit SyncAtEnd(LibraryState& state) : state_(state) {}
+  ~SyncAtEnd() {
+    dvr::LockGuard lock(state_.writeLock());
+    state_.connection().SyncLog();
+  }
+  SyncAtEnd(const SyncAtEnd&) = delete;
+  SyncAtEnd& operator=(const SyncAtEnd&) = delete;
+
+ private:
+  LibraryState& state_;
+};
+
+}  // namespace
+
 int Rearrange(LibraryState& state, bool full, const SYSTEMTIME& now) {
-  DbCursor* cursor = state.cursor();
+  dvr::LockGuard lock(state.cursorLock());
+  TableCursor* cursor = state.cursor();
   if (!cursor) return 0;
   cursor->Close();
-  // One transaction: the run reaches the file whole or not at all, and its
-  // many row updates cost one sync instead of one each.
-  WriteGroup group(state.connection());
-  IdCounters& counters = state.counters();
+  const SyncAtEnd sync(state);
 
-  TrimEventLog(state);
-  Renumber(*cursor, "SELECT * FROM log ORDER BY ID", counters.eventLog);
-  if (full) Renumber(*cursor, "SELECT * FROM recordlog ORDER BY ID", counters.recordLog);
-  Renumber(*cursor, "SELECT * FROM addressbook ORDER BY ID", counters.addressBook);
+  TrimEventLog(state, *cursor);
+  Renumber(state, *cursor, "log", LogCounter::kEvent);
+  if (full) {
+    // The file check comes after the renumbering in effect: it sees each row
+    // as the renumbering read it, and the places it hands out count the rows
+    // the check then deletes (the gaps close at the next run).
+    RecordingFileCheck check;
+    Renumber(state, *cursor, "recordlog", LogCounter::kRecord, &check);
+  }
+  Renumber(state, *cursor, "addressbook", LogCounter::kAddressBook);
   if (!full) return 0;
-  Renumber(*cursor, "SELECT * FROM downloadlog ORDER BY ID", counters.downloadLog);
-  Renumber(*cursor, "SELECT * FROM MissObjlog ORDER BY ID", counters.missObject);
-  CheckRecordingFiles(*cursor);
+  Renumber(state, *cursor, "downloadlog", LogCounter::kDownload);
+  Renumber(state, *cursor, "MissObjlog", LogCounter::kMissObject);
+  if (state.stopping()) return 0;
   std::string update = "UPDATE ArrangeTime SET LastArrangeTime=#";
   update += StatementDateTime(now);
   update += '#';
+  dvr::LockGuard writeLock(state.writeLock());
   return state.connection().Execute(update) ? 1 : 0;
 }
 
 int GetArrangeTime(LibraryState& state, SYSTEMTIME& target) {
-  DbCursor* cursor = state.cursor();
-  if (!cursor || !cursor->Open("SELECT * FROM ArrangeTime")) return 0;
-  if (cursor->IsAtEnd()) {
-    cursor->Close();
-    return 0;
-  }
-  cursor->MoveFirst();
-  target = SYSTEMTIME{};
-  if (const std::optional<DbValue> value = cursor->GetValue("LastArrangeTime")) {
-    if (const DateTime* time = std::get_if<DateTime>(&*value)) target = ToSystemTime(*time);
-  }
-  cursor->Close();
-  return 1;
+  return WithCursor(state, 0, [&](TableCursor& cursor) {
+    if (!cursor.Open("SELECT * FROM ArrangeTime")) return 0;
+    if (cursor.IsAtEnd()) {
+      cursor.Close();
+      return 0;
+    }
+    target = SYSTEMTIME{};
+    if (const std::optional<DbValue> value = cursor.GetValue("LastArrangeTime")) {
+      if (const DateTime* time = std::get_if<DateTime>(&*value)) target = ToSystemTime(*time);
+    }
+    cursor.Close();
+    return 1;
+  });
 }
 
 }  // namespace ledgerly

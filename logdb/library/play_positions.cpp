@@ -7,44 +7,50 @@
 namespace ledgerly {
 
 std::string PlayPositionQuery(std::string_view name) {
+  // Every name begins with the empty one: as a prefix it would take another
+  // device's row.
+  if (name.empty()) return "SELECT * FROM playback WHERE devname = ''";
   return "SELECT * FROM playback WHERE devname LIKE " + QuoteText(LikePrefixPattern(name)) +
          " ORDER BY length(devname)";
 }
 
 void SetPlayPos(LibraryState& state, std::string_view name, const SYSTEMTIME& position) {
-  DbCursor* cursor = state.cursor();
-  if (state.version() < kPlaybackTableVersion || !cursor || !FromSystemTime(position)) return;
-  if (!cursor->Open(PlayPositionQuery(name))) return;
-  if (cursor->IsAtEnd()) {
-    cursor->AddNew();
-    cursor->SetText("devname", name);
-  } else {
-    cursor->MoveFirst();
-    cursor->Edit();
-  }
-  cursor->SetDateTime("playpos", position);
-  cursor->Update();
-  cursor->Close();
+  if (state.version() < kPlaybackTableVersion || !FromSystemTime(position)) return;
+  WithCursor(state, 0, [&](TableCursor& cursor) {
+    if (!cursor.Open(PlayPositionQuery(name))) return 0;
+    if (cursor.IsAtEnd()) {
+      cursor.AddNew();
+      cursor.SetText("devname", name);
+    } else {
+      cursor.MoveFirst();
+      cursor.Edit();
+    }
+    cursor.SetDateTime("playpos", position);
+    cursor.Update();
+    cursor.Close();
+    return 0;
+  });
 }
 
 int GetPlayPos(LibraryState& state, std::string_view name, SYSTEMTIME& target) {
-  DbCursor* cursor = state.cursor();
-  if (state.version() < kPlaybackTableVersion || !cursor) return 0;
-  if (!cursor->Open(PlayPositionQuery(name))) return 0;
-  int found = 0;
-  if (cursor->MoveFirst()) {
-    if (const std::optional<DbValue> value = cursor->GetValue("playpos")) {
-      if (const DateTime* time = std::get_if<DateTime>(&*value)) {
-        const SYSTEMTIME position = ToSystemTime(*time);
-        if (dvr::IsValidSystemTime(position)) {
-          target = position;
-          found = 1;
+  if (state.version() < kPlaybackTableVersion) return 0;
+  return WithCursor(state, 0, [&](TableCursor& cursor) {
+    if (!cursor.Open(PlayPositionQuery(name))) return 0;
+    int found = 0;
+    if (cursor.MoveFirst()) {
+      if (const std::optional<DbValue> value = cursor.GetValue("playpos")) {
+        if (const DateTime* time = std::get_if<DateTime>(&*value)) {
+          const SYSTEMTIME position = ToSystemTime(*time);
+          if (dvr::IsValidSystemTime(position)) {
+            target = position;
+            found = 1;
+          }
         }
       }
     }
-  }
-  cursor->Close();
-  return found;
+    cursor.Close();
+    return found;
+  });
 }
 
 }  // namespace ledgerly

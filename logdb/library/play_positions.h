@@ -17,7 +17,8 @@ void SetPlayPos(LibraryState& state, std::string_view name, const SYSTEMTIME& po
 int GetPlayPos(LibraryState& state, std::string_view name, SYSTEMTIME& target);
 
 // The rows whose devname begins with name, matched literally: the shortest
-// first, so that a row of exactly that name wins over a longer one.
+// first, so that a row of exactly that name wins over a longer one. An empty
+// name matches only the row of the empty name.
 std::string PlayPositionQuery(std::string_view name);
 
 }  // namespace ledgerly

@@ -1,19 +1,23 @@
-// The counter and INSERT statement of each record kind.
+// The counter and the row of each record kind.
 #include "logdb/library/record_statements.h"
 
 #include <cstddef>
 #include <cstring>
-#include <string_view>
 
 #include "dvr/ledgerly.h"
 #include "logdb/library/entry_text.h"
 #include "logdb/sql/date_time_text.h"
-#include "logdb/sql/sql_literals.h"
 
 namespace ledgerly {
 namespace {
 
-std::string DateLiteral(const SYSTEMTIME& time) { return QuoteText(StatementDateTime(time)); }
+// A date-time as the dialect's INSERT stores it: in the stored form when it
+// names a moment, otherwise as the text the statement would have held.
+DbValue TimeValue(const SYSTEMTIME& time, std::string& made) {
+  if (std::optional<DateTime> value = FromSystemTime(time)) return *value;
+  made = StatementDateTime(time);
+  return std::string_view(made);
+}
 
 std::string LocateText(const DvrMissObjectEntry& entry) {
   std::string text;
@@ -27,39 +31,7 @@ std::string LocateText(const DvrMissObjectEntry& entry) {
   return text;
 }
 
-std::string EventInsert(int kind, const char* address, std::int32_t id, const SYSTEMTIME& now) {
-  static constexpr const char* kEvents[] = {"Login", "Logout", "Relogin"};
-  return "INSERT INTO LOG (ID,LogTime,Event,IP) VALUES(" + std::to_string(id) + "," + DateLiteral(now) + ",'" +
-         kEvents[kind - 1] + "', " + QuoteText(address) + ")";
-}
-
-std::string RecordingInsert(int recEvent, const DvrRecordLogEntry& entry, std::int32_t id) {
-  return "INSERT INTO RECORDLOG (ID, StartTime, RecEvent, IP, FileURL, ErrorMark) VALUES(" + std::to_string(id) + ", " +
-         DateLiteral(entry.startTime) + ", " + std::to_string(recEvent) + ", " + QuoteText(FieldText(entry.address)) +
-         ", " + QuoteText(entry.filePath) + ", 0)";
-}
-
-std::string AddressBookInsert(const DvrLoginParams& entry, std::int32_t id) {
-  // The password runs to its NUL, but never past the end of the block.
-  constexpr size_t kPasswordRoom = sizeof(DvrLoginParams) - offsetof(DvrLoginParams, password);
-  const std::string_view password(entry.password, ::strnlen(entry.password, kPasswordRoom));
-  return "INSERT INTO addressbook(ID, IpAddress, Port, UserName, Password) VALUES(" + std::to_string(id) + ", " +
-         QuoteText(FieldText(entry.address)) + ", " + std::to_string(entry.httpPort) + ", " +
-         QuoteText(FieldText(entry.userName)) + ", " + QuoteText(password) + ")";
-}
-
-std::string DownloadInsert(const DvrDownloadLogEntry& entry, std::int32_t id) {
-  return "INSERT INTO downloadlog (ID, LogTime, IP, HostName, StartTime, FileUrl, Reserve, Error) VALUES(" +
-         std::to_string(id) + ", " + DateLiteral(entry.logTime) + ", " + QuoteText(FieldText(entry.address)) + ", " +
-         QuoteText(FieldText(entry.hostName)) + ", " + DateLiteral(entry.startTime) + ", " + QuoteText(entry.filePath) +
-         ", 0, 0)";
-}
-
-std::string MissObjectInsert(const DvrMissObjectEntry& entry, std::int32_t id) {
-  return "INSERT INTO MissObjlog(ID, LogTime, IP, FileUrl, Locate) VALUES(" + std::to_string(id) + ", " +
-         DateLiteral(entry.logTime) + ", " + QuoteText(FieldText(entry.address)) + ", " + QuoteText(entry.filePath) +
-         ", " + QuoteText(LocateText(entry)) + ")";
-}
+std::int64_t Id(std::int32_t id) { return id; }
 
 }  // namespace
 
@@ -85,7 +57,7 @@ std::optional<LogCounter> CounterOfKind(int kind) {
   }
 }
 
-std::int32_t& CounterValue(IdCounters& counters, LogCounter counter) {
+std::int64_t& CounterValue(IdCounters& counters, LogCounter counter) {
   switch (counter) {
     case LogCounter::kEvent:
       return counters.eventLog;
@@ -101,32 +73,86 @@ std::int32_t& CounterValue(IdCounters& counters, LogCounter counter) {
   return counters.missObject;
 }
 
-std::string CounterUpdate(LogCounter counter, std::int32_t value) {
-  static constexpr const char* kColumns[] = {"EventLogID", "RecordLogID", "AddressBookID", "DownLoadLogID",
-                                             "MissObjectID"};
-  return std::string("UPDATE LogID SET ") + kColumns[static_cast<int>(counter)] + "=" + std::to_string(value);
+std::string_view CounterColumn(LogCounter counter) {
+  static constexpr std::string_view kColumns[] = {"EventLogID", "RecordLogID", "AddressBookID", "DownLoadLogID",
+                                                  "MissObjectID"};
+  return kColumns[static_cast<int>(counter)];
 }
 
-std::string RecordInsert(int kind, const void* entry, std::int32_t id, const SYSTEMTIME& now) {
+std::string CounterUpdateOfAll(const IdCounters& counters) {
+  return "UPDATE LogID SET EventLogID=" + std::to_string(counters.eventLog) +
+         ", RecordLogID=" + std::to_string(counters.recordLog) +
+         ", DownLoadLogID=" + std::to_string(counters.downloadLog) +
+         ", AddressBookID=" + std::to_string(counters.addressBook) +
+         ", MissObjectID=" + std::to_string(counters.missObject);
+}
+
+void MakeRecordRow(int kind, const void* entry, std::int32_t id, const SYSTEMTIME& now, RecordRow& row) {
+  static constexpr const char* kEvents[] = {"Login", "Logout", "Relogin"};
+  row.values.clear();
   switch (kind) {
     case DVR_LOG_LOGIN:
     case DVR_LOG_LOGOUT:
     case DVR_LOG_RELOGIN:
-      return EventInsert(kind, static_cast<const char*>(entry), id, now);
+      row.table = "LOG";
+      row.values = {{"ID", Id(id)},
+                    {"LogTime", TimeValue(now, row.made[0])},
+                    {"Event", std::string_view(kEvents[kind - 1])},
+                    {"IP", std::string_view(static_cast<const char*>(entry))}};
+      return;
     case DVR_LOG_RECORDING_1:
     case DVR_LOG_RECORDING_2:
     case DVR_LOG_RECORDING_3:
-      return RecordingInsert(kind - DVR_LOG_RECORDING_1 + 1, *static_cast<const DvrRecordLogEntry*>(entry), id);
-    case DVR_LOG_RECORDING_4:
-      return RecordingInsert(4, *static_cast<const DvrRecordLogEntry*>(entry), id);
-    case DVR_LOG_ADDRESS_BOOK:
-      return AddressBookInsert(*static_cast<const DvrLoginParams*>(entry), id);
-    case DVR_LOG_DOWNLOAD:
-      return DownloadInsert(*static_cast<const DvrDownloadLogEntry*>(entry), id);
-    case DVR_LOG_MISSING_OBJECT:
-      return MissObjectInsert(*static_cast<const DvrMissObjectEntry*>(entry), id);
+    case DVR_LOG_RECORDING_4: {
+      const auto& recording = *static_cast<const DvrRecordLogEntry*>(entry);
+      const std::int64_t recEvent = kind == DVR_LOG_RECORDING_4 ? 4 : kind - DVR_LOG_RECORDING_1 + 1;
+      row.table = "RECORDLOG";
+      row.values = {{"ID", Id(id)},
+                    {"StartTime", TimeValue(recording.startTime, row.made[0])},
+                    {"RecEvent", recEvent},
+                    {"IP", FieldText(recording.address)},
+                    {"FileURL", std::string_view(recording.filePath)},
+                    {"ErrorMark", std::int64_t{0}}};
+      return;
+    }
+    case DVR_LOG_ADDRESS_BOOK: {
+      const auto& address = *static_cast<const DvrLoginParams*>(entry);
+      // The password runs to its NUL, but never past the end of the block.
+      constexpr size_t kPasswordRoom = sizeof(DvrLoginParams) - offsetof(DvrLoginParams, password);
+      row.table = "addressbook";
+      row.values = {{"ID", Id(id)},
+                    {"IpAddress", FieldText(address.address)},
+                    {"Port", std::int64_t{address.httpPort}},
+                    {"UserName", FieldText(address.userName)},
+                    {"Password", std::string_view(address.password, ::strnlen(address.password, kPasswordRoom))}};
+      return;
+    }
+    case DVR_LOG_DOWNLOAD: {
+      const auto& download = *static_cast<const DvrDownloadLogEntry*>(entry);
+      row.table = "downloadlog";
+      row.values = {{"ID", Id(id)},
+                    {"LogTime", TimeValue(download.logTime, row.made[0])},
+                    {"IP", FieldText(download.address)},
+                    {"HostName", FieldText(download.hostName)},
+                    {"StartTime", TimeValue(download.startTime, row.made[1])},
+                    {"FileUrl", std::string_view(download.filePath)},
+                    {"Reserve", std::int64_t{0}},
+                    {"Error", std::int64_t{0}}};
+      return;
+    }
+    case DVR_LOG_MISSING_OBJECT: {
+      const auto& missing = *static_cast<const DvrMissObjectEntry*>(entry);
+      row.made[2] = LocateText(missing);
+      row.table = "MissObjlog";
+      row.values = {{"ID", Id(id)},
+                    {"LogTime", TimeValue(missing.logTime, row.made[0])},
+                    {"IP", FieldText(missing.address)},
+                    {"FileUrl", std::string_view(missing.filePath)},
+                    {"Locate", std::string_view(row.made[2])}};
+      return;
+    }
     default:
-      return {};
+      row.table = {};
   }
 }
 

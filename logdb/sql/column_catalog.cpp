@@ -22,10 +22,10 @@ void ColumnCatalog::AddTable(std::string_view table, std::vector<CatalogColumn> 
 
 bool ColumnCatalog::HasTable(std::string_view table) const { return tables_.contains(LowerAscii(table)); }
 
-const std::vector<CatalogColumn>& ColumnCatalog::ColumnsOf(std::string_view table) const {
-  static const std::vector<CatalogColumn> kNone;
+std::span<const CatalogColumn> ColumnCatalog::ColumnsOf(std::string_view table) const {
   auto found = tables_.find(LowerAscii(table));
-  return found == tables_.end() ? kNone : found->second;
+  if (found == tables_.end()) return {};
+  return found->second;
 }
 
 bool ColumnCatalog::IsDateTimeColumn(const std::vector<std::string>& tables, std::string_view column) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,7 @@ class ColumnCatalog {
 
   bool HasTable(std::string_view table) const;
   // The table's columns in their order; empty for an unknown table.
-  const std::vector<CatalogColumn>& ColumnsOf(std::string_view table) const;
+  std::span<const CatalogColumn> ColumnsOf(std::string_view table) const;
   // True when one of the tables has a DATETIME column of that name.
   bool IsDateTimeColumn(const std::vector<std::string>& tables, std::string_view column) const;
 

@@ -60,15 +60,26 @@ std::optional<DateTime> ParseCanonical(std::string_view text) {
   return value;
 }
 
-bool IsInRange(const DateTime& v) {
-  return dvr::IsValidDateTime(v.year, v.month, v.day, v.hour, v.minute, v.second) != 0;
+// Every field in range, and a day that the month has: text that names no
+// moment (30 February, hour 25) is not a date-time.
+bool NamesAMoment(const DateTime& v) {
+  // The fields' ranges of dvr::IsValidDateTime, written out: every value a
+  // cursor reads passes here.
+  return v.year >= 0 && v.year <= 9999 && v.month >= 1 && v.month <= 12 && v.day >= 1 &&
+         v.day <= dvr::DaysInMonth(v.year, v.month) && v.hour >= 0 && v.hour <= 23 && v.minute >= 0 &&
+         v.minute <= 59 && v.second >= 0 && v.second <= 59;
 }
 
 }  // namespace
 
+std::optional<DateTime> ParseCanonicalDateTime(std::string_view text) {
+  std::optional<DateTime> canonical = ParseCanonical(text);
+  return canonical && NamesAMoment(*canonical) ? canonical : std::nullopt;
+}
+
 std::optional<DateTime> ParseDateTimeText(std::string_view text) {
   if (std::optional<DateTime> canonical = ParseCanonical(text)) {
-    return IsInRange(*canonical) ? canonical : std::nullopt;
+    return NamesAMoment(*canonical) ? canonical : std::nullopt;
   }
   size_t pos = 0;
   SkipSpaces(text, pos);
@@ -99,7 +110,7 @@ std::optional<DateTime> ParseDateTimeText(std::string_view text) {
     }
     SkipSpaces(text, pos);
   }
-  if (pos != text.size() || !IsInRange(value)) return std::nullopt;
+  if (pos != text.size() || !NamesAMoment(value)) return std::nullopt;
   return value;
 }
 
@@ -129,7 +140,6 @@ CanonicalDateTimeText FormatCanonical(const DateTime& value) {
 }
 
 std::optional<DateTime> FromSystemTime(const SYSTEMTIME& time) {
-  if (!dvr::IsValidSystemTime(time)) return std::nullopt;
   DateTime value;
   value.year = static_cast<std::int16_t>(time.wYear);
   value.month = static_cast<std::int16_t>(time.wMonth);
@@ -137,6 +147,7 @@ std::optional<DateTime> FromSystemTime(const SYSTEMTIME& time) {
   value.hour = static_cast<std::int16_t>(time.wHour);
   value.minute = static_cast<std::int16_t>(time.wMinute);
   value.second = static_cast<std::int16_t>(time.wSecond);
+  if (!dvr::IsValidSystemTime(time) || !NamesAMoment(value)) return std::nullopt;
   return value;
 }
 

@@ -31,14 +31,17 @@ struct DateTime {
 using CanonicalDateTimeText = std::array<char, 20>;
 
 // "Y-M-D", "Y-M-D H:M" or "Y-M-D H:M:S" (year up to 4 digits, the other fields
-// up to 2, leading zeros optional, spaces around allowed) with every field in
-// range: year 0..9999, month 1..12, day 1..31, hour 0..23, minute and second
-// 0..59. The day is not checked against the month.
+// up to 2, leading zeros optional, spaces around allowed) naming a moment:
+// year 0..9999, month 1..12, a day the month has (29 February in leap years
+// only), hour 0..23, minute and second 0..59.
 std::optional<DateTime> ParseDateTimeText(std::string_view text);
+
+// Only the canonical form "YYYY-MM-DD HH:MM:SS" naming a moment.
+std::optional<DateTime> ParseCanonicalDateTime(std::string_view text);
 
 CanonicalDateTimeText FormatCanonical(const DateTime& value);
 
-// Day of week and milliseconds are dropped. Empty when a field is out of range.
+// Day of week and milliseconds are dropped. Empty when it names no moment.
 std::optional<DateTime> FromSystemTime(const SYSTEMTIME& time);
 
 // Milliseconds 0, day of week computed from the date.

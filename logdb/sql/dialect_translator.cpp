@@ -38,6 +38,10 @@ class Translator {
     Translation result;
     result.sql = Assemble();
     result.changesSchema = IsWord(0, "CREATE") || IsWord(0, "ALTER") || IsWord(0, "DROP");
+    if (IsWord(0, "SELECT") || IsWord(0, "WITH") || IsWord(0, "VALUES")) {
+      result.countSql = "SELECT count(*) FROM (" + AssembleWithoutOrdering() + ")";
+    }
+    result.dateTimeExpressions = DateTimeExpressions();
     if (std::optional<size_t> table = SingleTableOfSelect()) {
       result.singleTable = UnquoteName(Sig(*table));
       std::string& selectText = replacements_[significant_[0]].emplace(Sig(0).text);
@@ -264,6 +268,78 @@ class Translator {
       i = IsSymbol(i, "(") ? SkipBrackets(i) : i + 1;
     }
     return table;
+  }
+
+  // The index of the significant token closing the bracketed run opening at
+  // i, or of the token at i itself when it opens none.
+  size_t SkipAt(size_t i) const { return IsSymbol(i, "(") ? SkipBrackets(i) - 1 : i; }
+
+  // The statement without its outermost ORDER BY clause (any LIMIT stays),
+  // and without a trailing semicolon.
+  std::string AssembleWithoutOrdering() const {
+    size_t orderStart = Count();
+    size_t orderEnd = Count();
+    for (size_t i = 0; i < Count(); i = SkipAt(i) + 1) {
+      if (IsWord(i, "ORDER") && IsWord(i + 1, "BY")) {
+        orderStart = i;
+        orderEnd = Count();
+      } else if (orderStart < Count() && orderEnd == Count() && IsWord(i, "LIMIT")) {
+        orderEnd = i;
+      }
+    }
+    std::string text = AssembleSignificant(0, orderStart);
+    if (orderEnd < Count()) {
+      text += ' ';
+      text += AssembleSignificant(orderEnd, Count());
+    }
+    return text;
+  }
+
+  // The text from significant token first to last (excluded), the white
+  // space between them included.
+  std::string AssembleSignificant(size_t first, size_t last) const {
+    std::string text;
+    if (first >= last) return text;
+    for (size_t t = significant_[first]; t <= significant_[last - 1]; ++t) {
+      text += replacements_[t] ? *replacements_[t] : std::string(tokens_[t].text);
+    }
+    return text;
+  }
+
+  // SELECT [DISTINCT | ALL] item, item, ... [FROM ...]: for each result
+  // column, whether it is an expression naming a DATETIME column.
+  std::vector<bool> DateTimeExpressions() const {
+    if (!IsWord(0, "SELECT")) return {};
+    const size_t first = IsWord(1, "DISTINCT") || IsWord(1, "ALL") ? 2 : 1;
+    std::vector<bool> flags;
+    size_t itemStart = first;
+    for (size_t i = first; i <= Count(); i = SkipAt(i) + 1) {
+      const bool ends = i == Count() || IsWord(i, "FROM");
+      if (!ends && !IsSymbol(i, ",")) continue;
+      if (!AddItemFlags(itemStart, i, flags)) return {};
+      if (ends) break;
+      itemStart = i + 1;
+    }
+    return flags;
+  }
+
+  bool AddItemFlags(size_t first, size_t last, std::vector<bool>& flags) const {
+    const bool star = (last == first + 1 && IsSymbol(first, "*")) ||
+                      (last == first + 3 && IsName(first) && IsSymbol(first + 1, ".") && IsSymbol(first + 2, "*"));
+    if (star) {
+      // A * stands for the plain columns of the one table, which have their
+      // declared types; over more tables the count is not known here.
+      const std::optional<size_t> table = SingleTableOfSelect();
+      if (!table) return false;
+      flags.insert(flags.end(), catalog_.ColumnsOf(UnquoteName(Sig(*table))).size(), false);
+      return true;
+    }
+    bool dateTime = false;
+    for (size_t i = first; i < last && !dateTime; ++i) {
+      dateTime = IsName(i) && !IsSymbol(i + 1, "(") && catalog_.IsDateTimeColumn(tables_, UnquoteName(Sig(i)));
+    }
+    flags.push_back(dateTime);
+    return true;
   }
 
   std::string Assemble() const {

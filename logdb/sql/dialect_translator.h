@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "logdb/sql/column_catalog.h"
 
@@ -31,6 +32,13 @@ struct Translation {
   std::optional<std::string> singleTable;
   // For such a SELECT: sql with the row identity (_rowid_) as first column.
   std::string sqlWithRowIdentity;
+  // For a statement that returns rows (SELECT, WITH, VALUES): one that counts
+  // them, without the ORDER BY that cannot change the count; empty otherwise.
+  std::string countSql;
+  // For a SELECT: one entry per result column, true for an expression that
+  // refers to a DATETIME column (max(StartTime), say). Empty when the result
+  // columns cannot be told (a * over a join or a subquery).
+  std::vector<bool> dateTimeExpressions;
 };
 
 // Empty for text that is not one statement: unclosed quotes, brackets,

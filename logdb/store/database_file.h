@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "logdb/store/database_key.h"
 #include "logdb/store/sqlite_handles.h"
 
 namespace ledgerly {
@@ -14,18 +15,22 @@ namespace ledgerly {
 inline constexpr int kCipherPageSize = 4096;
 
 enum class OpenMode {
-  kExisting,   // the file must exist and be a database readable with the password
+  kExisting,   // the file must exist and be a database readable with the key
   kCreateNew,  // the file must not exist; an empty database is created
+  kReadOnly,   // as kExisting, for a connection that only ever reads
 };
 
-// Null when the file cannot be opened as asked, the password is empty or
-// wrong, or the file is not a database. A failed open writes nothing.
-DatabaseHandle OpenDatabaseFile(const std::string& path, std::string_view password, OpenMode mode);
+// Null when the file cannot be opened as asked, the key is empty or wrong, or
+// the file is not a database. A failed open writes nothing.
+DatabaseHandle OpenDatabaseFile(const std::string& path, const DatabaseKey& key, OpenMode mode);
+inline DatabaseHandle OpenDatabaseFile(const std::string& path, std::string_view password, OpenMode mode) {
+  return OpenDatabaseFile(path, DatabaseKey::Password(password), mode);
+}
 
 // Runs engine SQL (not the dialect) that returns no rows we need.
 bool RunEngineSql(sqlite3* db, const char* sql);
 
 // The engine settings for a database attached under schemaName with its own key.
-bool AttachEncrypted(sqlite3* db, const std::string& path, std::string_view schemaName, std::string_view password);
+bool AttachEncrypted(sqlite3* db, const std::string& path, std::string_view schemaName, const DatabaseKey& key);
 
 }  // namespace ledgerly

@@ -1,9 +1,14 @@
-// The connection: statements, transactions and reusable prepared statements.
+// The connection: statements, transactions, row writes and reusable prepared
+// statements.
 #include "logdb/store/db_connection.h"
 
-#include "logdb/store/database_file.h"
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "logdb/sql/like_pattern.h"
 #include "logdb/sql/sql_literals.h"
+#include "logdb/store/compaction_claim.h"
+#include "logdb/store/database_file.h"
 
 namespace ledgerly {
 namespace {
@@ -42,6 +47,34 @@ bool RegisterDialectFunctions(sqlite3* db) {
 
 constexpr const char* kHostSavepoint = "host_transaction";
 
+// Binds a value as the engine stores it: booleans as 1 and 0, date-times as
+// their canonical text.
+void BindValue(sqlite3_stmt* statement, int index, const DbValue& value) {
+  struct Binder {
+    sqlite3_stmt* statement;
+    int index;
+    void operator()(std::monostate) const { sqlite3_bind_null(statement, index); }
+    void operator()(std::int64_t v) const { sqlite3_bind_int64(statement, index, v); }
+    void operator()(bool v) const { sqlite3_bind_int(statement, index, v ? 1 : 0); }
+    void operator()(double v) const { sqlite3_bind_double(statement, index, v); }
+    void operator()(std::string_view v) const {
+      sqlite3_bind_text(statement, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    void operator()(const DateTime& v) const {
+      sqlite3_bind_text(statement, index, FormatCanonical(v).data(), -1, SQLITE_TRANSIENT);
+    }
+  };
+  std::visit(Binder{statement, index}, value);
+}
+
+// Steps a write statement to its end; the number of rows it changed.
+std::optional<std::int64_t> StepChanges(sqlite3* db, sqlite3_stmt* statement) {
+  const bool done = sqlite3_step(statement) == SQLITE_DONE;
+  sqlite3_reset(statement);
+  if (!done) return std::nullopt;
+  return sqlite3_changes(db);
+}
+
 }  // namespace
 
 StatementHandle PrepareEngineSql(sqlite3* db, std::string_view sql) {
@@ -57,8 +90,33 @@ DbConnection::~DbConnection() { Close(); }
 
 bool DbConnection::Open(const std::string& path, std::string_view password) {
   Close();
-  DatabaseHandle db = OpenDatabaseFile(path, password, OpenMode::kExisting);
+  key_.reset();
+  path_ = path;
+  // The key is derived once, here; every later connection to the file opens
+  // with it at once. Should the file use other key settings than the
+  // engine's defaults, the password itself still opens it.
+  key_ = DatabaseKey::Derive(path, password);
+  if (key_ && OpenWithKey()) return true;
+  key_ = DatabaseKey::Password(password);
+  if (OpenWithKey()) return true;
+  key_.reset();
+  return false;
+}
+
+int DbConnection::AfterCommit(void* connection, sqlite3* db, const char* schema, int frames) {
+  // The engine's own rule (a passive checkpoint once the log holds this many
+  // frames), but never while a reader's snapshot holds the log back.
+  constexpr int kCheckpointFrames = 1000;
+  if (frames >= kCheckpointFrames && static_cast<DbConnection*>(connection)->openSnapshots_.load() == 0) {
+    sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+  return SQLITE_OK;
+}
+
+bool DbConnection::OpenWithKey() {
+  DatabaseHandle db = OpenDatabaseFile(path_, *key_, OpenMode::kExisting);
   if (!db || !RegisterDialectFunctions(db.get())) return false;
+  sqlite3_wal_hook(db.get(), &DbConnection::AfterCommit, this);
   db_ = std::move(db);
   ReadCatalog();
   return true;
@@ -69,11 +127,44 @@ void DbConnection::Close() {
   if (!sqlite3_get_autocommit(db_.get())) RunEngineSql(db_.get(), "COMMIT");
   reusable_.clear();
   db_.reset();
-  catalog_ = ColumnCatalog();
+  dvr::MutexLock lock(catalogMutex_);
+  catalog_ = std::make_shared<ColumnCatalog>();
+}
+
+std::optional<PageUsage> DbConnection::Pages() {
+  if (!db_) return std::nullopt;
+  StatementHandle pages = PrepareEngineSql(db_.get(), "PRAGMA page_count");
+  StatementHandle freePages = PrepareEngineSql(db_.get(), "PRAGMA freelist_count");
+  if (!pages || !freePages || sqlite3_step(pages.get()) != SQLITE_ROW || sqlite3_step(freePages.get()) != SQLITE_ROW) {
+    return std::nullopt;
+  }
+  return PageUsage{sqlite3_column_int64(pages.get(), 0), sqlite3_column_int64(freePages.get(), 0)};
+}
+
+bool DbConnection::CompactIfWorthIt(const std::string& copyPath, int thresholdPercent) {
+  if (!db_) return false;
+  RemoveLeftoverCopy(copyPath);
+  const std::optional<PageUsage> usage = Pages();
+  if (!usage || !WorthCompacting(*usage, thresholdPercent)) return false;
+  // The copy is made from the file alone: the connection's write-ahead log is
+  // folded into it by the close.
+  reusable_.clear();
+  db_.reset();
+  const bool compacted = CompactInPlace(path_, copyPath, *key_);
+  if (!OpenWithKey()) {
+    key_.reset();
+    return false;
+  }
+  return compacted;
 }
 
 std::optional<Translation> DbConnection::Translate(std::string_view statement) const {
-  return TranslateStatement(statement, catalog_);
+  std::shared_ptr<const ColumnCatalog> catalog;
+  {
+    dvr::MutexLock lock(catalogMutex_);
+    catalog = catalog_;
+  }
+  return TranslateStatement(statement, *catalog);
 }
 
 bool DbConnection::Execute(std::string_view statement) {
@@ -101,6 +192,121 @@ void DbConnection::CommitTransaction() {
   if (db_) RunEngineSql(db_.get(), (std::string("RELEASE ") + kHostSavepoint).c_str());
 }
 
+bool DbConnection::InHostTransaction() const {
+  // Outside a write group only the host's savepoint keeps a transaction open
+  // (a statement still reading does not).
+  return db_ && writeGroupDepth_ == 0 && !sqlite3_get_autocommit(db_.get());
+}
+
+std::optional<RowIdentity> DbConnection::InsertRow(std::string_view table, std::span<const ColumnValue> values) {
+  if (!db_) return std::nullopt;
+  std::string names;
+  std::string places;
+  for (const ColumnValue& value : values) {
+    names += (names.empty() ? "" : ", ") + QuoteName(value.column);
+    places += places.empty() ? "?" : ", ?";
+  }
+  const std::string sql = names.empty() ? "INSERT INTO " + QuoteName(table) + " DEFAULT VALUES"
+                                        : "INSERT INTO " + QuoteName(table) + " (" + names + ") VALUES (" + places + ")";
+  sqlite3_stmt* statement = Reusable(sql);
+  if (!statement) return std::nullopt;
+  for (size_t i = 0; i < values.size(); ++i) BindValue(statement, static_cast<int>(i + 1), values[i].value);
+  if (StepChanges(db_.get(), statement) != 1) return std::nullopt;
+  return sqlite3_last_insert_rowid(db_.get());
+}
+
+namespace {
+
+std::string Assignments(std::span<const ColumnValue> values) {
+  std::string assignments;
+  for (const ColumnValue& value : values) {
+    assignments += (assignments.empty() ? "" : ", ") + QuoteName(value.column) + " = ?";
+  }
+  return assignments;
+}
+
+}  // namespace
+
+bool DbConnection::UpdateRow(std::string_view table, RowIdentity row, std::span<const ColumnValue> values) {
+  if (values.empty()) return db_ != nullptr;
+  return UpdateRowIfThere(table, row, values) == 1;
+}
+
+std::optional<std::int64_t> DbConnection::UpdateRowIfThere(std::string_view table, RowIdentity row,
+                                                           std::span<const ColumnValue> values) {
+  if (!db_) return std::nullopt;
+  if (values.empty()) return 0;
+  sqlite3_stmt* statement = Reusable("UPDATE " + QuoteName(table) + " SET " + Assignments(values) + " WHERE _rowid_ = ?");
+  if (!statement) return std::nullopt;
+  int place = 1;
+  for (const ColumnValue& value : values) BindValue(statement, place++, value.value);
+  sqlite3_bind_int64(statement, place, row);
+  return StepChanges(db_.get(), statement);
+}
+
+bool DbConnection::UpdateEveryRow(std::string_view table, std::span<const ColumnValue> values) {
+  if (!db_) return false;
+  if (values.empty()) return true;
+  sqlite3_stmt* statement = Reusable("UPDATE " + QuoteName(table) + " SET " + Assignments(values));
+  if (!statement) return false;
+  int place = 1;
+  for (const ColumnValue& value : values) BindValue(statement, place++, value.value);
+  return StepChanges(db_.get(), statement).has_value();
+}
+
+bool DbConnection::DeleteRow(std::string_view table, RowIdentity row) {
+  return DeleteRows(table, std::span<const RowIdentity>(&row, 1)) == 1;
+}
+
+std::optional<std::int64_t> DbConnection::DeleteRows(std::string_view table, std::span<const RowIdentity> rows) {
+  if (!db_) return std::nullopt;
+  // In statements of up to kPerStatement rows: few statements, and few
+  // distinct ones to keep prepared.
+  constexpr size_t kPerStatement = 64;
+  std::int64_t deleted = 0;
+  while (!rows.empty()) {
+    const size_t count = rows.size() >= kPerStatement ? kPerStatement : rows.size();
+    std::string sql = "DELETE FROM " + QuoteName(table) + " WHERE _rowid_ IN (?";
+    for (size_t i = 1; i < count; ++i) sql += ", ?";
+    sql += ")";
+    sqlite3_stmt* statement = Reusable(sql);
+    if (!statement) return std::nullopt;
+    for (size_t i = 0; i < count; ++i) sqlite3_bind_int64(statement, static_cast<int>(i + 1), rows[i]);
+    const std::optional<std::int64_t> changed = StepChanges(db_.get(), statement);
+    if (!changed) return std::nullopt;
+    deleted += *changed;
+    rows = rows.subspan(count);
+  }
+  return deleted;
+}
+
+std::optional<std::int64_t> DbConnection::ShiftColumn(std::string_view table, std::string_view column, RowRange range,
+                                                      std::int64_t low, std::int64_t high, std::int64_t by) {
+  if (!db_) return std::nullopt;
+  const std::string name = QuoteName(column);
+  sqlite3_stmt* statement = Reusable("UPDATE " + QuoteName(table) + " SET " + name + " = " + name +
+                                     " + ?1 WHERE _rowid_ BETWEEN ?2 AND ?3 AND " + name + " BETWEEN ?4 AND ?5");
+  if (!statement) return std::nullopt;
+  sqlite3_bind_int64(statement, 1, by);
+  sqlite3_bind_int64(statement, 2, range.first);
+  sqlite3_bind_int64(statement, 3, range.last);
+  sqlite3_bind_int64(statement, 4, low);
+  sqlite3_bind_int64(statement, 5, high);
+  return StepChanges(db_.get(), statement);
+}
+
+std::optional<std::int64_t> DbConnection::RowCountBound(std::string_view table) {
+  if (!db_) return std::nullopt;
+  // Row identities are distinct integers: their span bounds the count, and
+  // the engine finds both ends without reading the rows between.
+  sqlite3_stmt* statement =
+      Reusable("SELECT ifnull(max(_rowid_) - min(_rowid_) + 1, 0) FROM " + QuoteName(table));
+  if (!statement || sqlite3_step(statement) != SQLITE_ROW) return std::nullopt;
+  const std::int64_t bound = sqlite3_column_int64(statement, 0);
+  sqlite3_reset(statement);
+  return bound;
+}
+
 sqlite3_stmt* DbConnection::Reusable(const std::string& engineSql) {
   if (!db_) return nullptr;
   auto found = reusable_.find(engineSql);
@@ -115,11 +321,17 @@ sqlite3_stmt* DbConnection::Reusable(const std::string& engineSql) {
   return statement;
 }
 
+DatabaseHandle DbConnection::OpenReader() const {
+  if (!key_) return nullptr;
+  DatabaseHandle db = OpenDatabaseFile(path_, *key_, OpenMode::kReadOnly);
+  if (!db || !RegisterDialectFunctions(db.get())) return nullptr;
+  return db;
+}
+
 void DbConnection::ReadCatalog() {
-  catalog_ = ColumnCatalog();
+  auto catalog = std::make_shared<ColumnCatalog>();
   StatementHandle tables = PrepareEngineSql(db_.get(), "SELECT name FROM sqlite_master WHERE type = 'table'");
-  if (!tables) return;
-  while (sqlite3_step(tables.get()) == SQLITE_ROW) {
+  while (tables && sqlite3_step(tables.get()) == SQLITE_ROW) {
     const std::string table = reinterpret_cast<const char*>(sqlite3_column_text(tables.get(), 0));
     StatementHandle info = PrepareEngineSql(db_.get(), "PRAGMA table_info(" + QuoteName(table) + ")");
     if (!info) continue;
@@ -129,18 +341,37 @@ void DbConnection::ReadCatalog() {
       const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2));
       columns.push_back({name ? name : "", ColumnTypeFromDeclaration(declared ? declared : "")});
     }
-    catalog_.AddTable(table, std::move(columns));
+    catalog->AddTable(table, std::move(columns));
   }
+  dvr::MutexLock lock(catalogMutex_);
+  catalog_ = std::move(catalog);
 }
 
-DbConnection::GroupKind DbConnection::BeginWriteGroup() {
+DbConnection::GroupKind DbConnection::BeginWriteGroup(Durability durability) {
   if (writeGroupDepth_++ > 0 || !db_) return GroupKind::kNone;
   // Outside a host transaction a plain transaction does it; it takes the
   // write lock at once. Inside one, a savepoint nests in it.
   if (sqlite3_get_autocommit(db_.get())) {
-    return RunEngineSql(db_.get(), "BEGIN IMMEDIATE") ? GroupKind::kTransaction : GroupKind::kNone;
+    // A deferred commit writes the log without waiting for the disk; the
+    // next full sync of the log (any record's commit, SyncLog) covers it,
+    // and until then a crash loses it whole or keeps it whole.
+    const bool deferred = durability == Durability::kDeferred && RunEngineSql(db_.get(), "PRAGMA synchronous = NORMAL");
+    if (RunEngineSql(db_.get(), "BEGIN IMMEDIATE")) {
+      return deferred ? GroupKind::kDeferredTransaction : GroupKind::kTransaction;
+    }
+    if (deferred) RunEngineSql(db_.get(), "PRAGMA synchronous = FULL");
+    return GroupKind::kNone;
   }
   return RunEngineSql(db_.get(), "SAVEPOINT write_group") ? GroupKind::kSavepoint : GroupKind::kNone;
+}
+
+bool DbConnection::SyncLog() {
+  if (!db_) return false;
+  const int fd = ::open((path_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // no log: every commit went into the file itself
+  const bool synced = ::fdatasync(fd) == 0;
+  ::close(fd);
+  return synced;
 }
 
 void DbConnection::EndWriteGroup(GroupKind kind) {
@@ -148,8 +379,9 @@ void DbConnection::EndWriteGroup(GroupKind kind) {
   if (kind == GroupKind::kNone || !db_) return;
   // A commit that fails (the disk is full, say) drops the group, so that the
   // connection is not left inside a transaction nobody ends.
-  if (kind == GroupKind::kTransaction) {
+  if (kind == GroupKind::kTransaction || kind == GroupKind::kDeferredTransaction) {
     if (!RunEngineSql(db_.get(), "COMMIT")) RunEngineSql(db_.get(), "ROLLBACK");
+    if (kind == GroupKind::kDeferredTransaction) RunEngineSql(db_.get(), "PRAGMA synchronous = FULL");
   } else if (!RunEngineSql(db_.get(), "RELEASE write_group")) {
     RunEngineSql(db_.get(), "ROLLBACK TO write_group");
     RunEngineSql(db_.get(), "RELEASE write_group");

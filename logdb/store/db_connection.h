@@ -1,19 +1,39 @@
-// DbConnection: the library's one connection to its database file. It runs
-// statements of the dialect (sql/dialect_translator.h), brackets transactions,
-// and turns every engine error into a plain failure result: nothing else
-// leaves it.
+// DbConnection: the library's one connection for writing to its database
+// file. It runs statements of the dialect (sql/dialect_translator.h), brackets
+// transactions, writes single rows by their identity, and turns every engine
+// error into a plain failure result: nothing else leaves it.
+//
+// The layer has no locks: one thread at a time uses a connection, and the
+// library above serialises its callers (library/library_state.h). Readers
+// (DbCursor) read through connections of their own on the same file, so that
+// a reader and this writer work at the same time.
+//
+// Nothing in the public interface names the engine: another back end can
+// stand behind the same classes without the library knowing.
 #pragma once
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "logdb/store/sqlite_handles.h"
+#include "common/mutex.h"
 #include "logdb/sql/column_catalog.h"
 #include "logdb/sql/dialect_translator.h"
+#include "logdb/store/compaction.h"
+#include "logdb/store/database_key.h"
+#include "logdb/store/row_values.h"
+#include "logdb/store/sqlite_handles.h"
 
 namespace ledgerly {
+
+// When a write group's changes must be on the disk: at its commit (records,
+// statements), or by the next sync of the log (a maintenance run's batches,
+// which it makes durable once at its end with SyncLog).
+enum class Durability { kAtCommit, kDeferred };
 
 class DbConnection {
  public:
@@ -29,6 +49,14 @@ class DbConnection {
   // Commits a transaction that the host began and left open, then closes.
   void Close();
 
+  // The pages of the open file; empty on an engine error.
+  std::optional<PageUsage> Pages();
+  // Removes a compaction copy of ours left at copyPath by a crash, then, when
+  // the free pages reach thresholdPercent, closes the file, compacts it
+  // through a copy at copyPath and opens it again. True when it compacted. A
+  // compaction that cannot run leaves the file open as it was.
+  bool CompactIfWorthIt(const std::string& copyPath, int thresholdPercent);
+
   // Runs one statement that returns no rows. False on any error.
   bool Execute(std::string_view statement);
 
@@ -36,26 +64,74 @@ class DbConnection {
   // only the outermost commit writes to the file. Errors are swallowed.
   void BeginTransaction();
   void CommitTransaction();
+  // A host transaction is open: what is written now reaches the file only at
+  // its commit, and only this connection sees it until then.
+  bool InHostTransaction() const;
+  // Makes every commit so far durable, those of deferred write groups too.
+  bool SyncLog();
 
-  // For the cursor.
-  sqlite3* native() const { return db_.get(); }
+  // Single rows by identity. False on an engine error, and when no row (or
+  // more than one) was changed.
+  std::optional<RowIdentity> InsertRow(std::string_view table, std::span<const ColumnValue> values);
+  bool UpdateRow(std::string_view table, RowIdentity row, std::span<const ColumnValue> values);
+  // The same for a row that may be gone: the number of rows written (0 or
+  // 1), empty on an engine error.
+  std::optional<std::int64_t> UpdateRowIfThere(std::string_view table, RowIdentity row,
+                                               std::span<const ColumnValue> values);
+  bool DeleteRow(std::string_view table, RowIdentity row);
+  // Writes the values into every row of the table (the single-row tables).
+  // False on an engine error.
+  bool UpdateEveryRow(std::string_view table, std::span<const ColumnValue> values);
+  // Many rows at once: the number deleted, empty on an engine error.
+  std::optional<std::int64_t> DeleteRows(std::string_view table, std::span<const RowIdentity> rows);
+  // Adds by to the integer column of the rows in range whose value lies
+  // between low and high (a run of rows that renumbering moves together);
+  // the number of rows changed, empty on an engine error.
+  std::optional<std::int64_t> ShiftColumn(std::string_view table, std::string_view column, RowRange range,
+                                          std::int64_t low, std::int64_t high, std::int64_t by);
+
+  // At least the number of rows of the table, found without counting them;
+  // empty when there is no such table.
+  std::optional<std::int64_t> RowCountBound(std::string_view table);
+
+  // Translates a statement of the dialect against the tables of the file.
+  // Safe from any thread.
   std::optional<Translation> Translate(std::string_view statement) const;
-  // A prepared engine statement kept for reuse, reset and with its bindings
-  // cleared; null when it does not prepare. Valid until the connection closes.
-  sqlite3_stmt* Reusable(const std::string& engineSql);
 
  private:
   friend class WriteGroup;
-  enum class GroupKind { kNone, kTransaction, kSavepoint };
-  GroupKind BeginWriteGroup();
+  friend class DbCursor;
+  enum class GroupKind { kNone, kTransaction, kDeferredTransaction, kSavepoint };
+  GroupKind BeginWriteGroup(Durability durability);
   void EndWriteGroup(GroupKind kind);
+  bool OpenWithKey();
   void ReadCatalog();
+  // A prepared engine statement kept for reuse, reset and with its bindings
+  // cleared; null when it does not prepare. Valid until the connection closes.
+  sqlite3_stmt* Reusable(const std::string& engineSql);
+  // For DbCursor: the writer's own handle, and a new connection to the same
+  // file for reading (null when it does not open).
+  sqlite3* native() const { return db_.get(); }
+  DatabaseHandle OpenReader() const;
+  // A reader's snapshot holds frames of the write-ahead log that no
+  // checkpoint may pass. While one is open the writer leaves checkpoints
+  // alone, and the reader, once done, checkpoints the backlog itself: so that
+  // no logging call ever copies what piled up behind a long read.
+  void SnapshotBegins() { openSnapshots_.fetch_add(1); }
+  void SnapshotEnds() { openSnapshots_.fetch_sub(1); }
+  static int AfterCommit(void* connection, sqlite3* db, const char* schema, int frames);
 
+  std::string path_;
+  std::optional<DatabaseKey> key_;  // what every connection to the file is opened with
   DatabaseHandle db_;
-  ColumnCatalog catalog_;
   // Declared after db_ so that its statements are finalised before the close.
   std::map<std::string, StatementHandle, std::less<>> reusable_;
   int writeGroupDepth_ = 0;
+  std::atomic<int> openSnapshots_{0};
+  // Read by readers translating their queries while the writer may change
+  // the schema: the catalog is replaced whole, never changed in place.
+  mutable dvr::Mutex catalogMutex_;
+  std::shared_ptr<const ColumnCatalog> catalog_ GUARDED_BY(catalogMutex_) = std::make_shared<ColumnCatalog>();
 };
 
 // Makes the statements run during its lifetime one transaction: they reach
@@ -63,7 +139,8 @@ class DbConnection {
 // of the outer one; inside a host transaction it becomes part of that.
 class WriteGroup {
  public:
-  explicit WriteGroup(DbConnection& connection) : connection_(connection), kind_(connection.BeginWriteGroup()) {}
+  explicit WriteGroup(DbConnection& connection, Durability durability = Durability::kAtCommit)
+      : connection_(connection), kind_(connection.BeginWriteGroup(durability)) {}
   ~WriteGroup() { connection_.EndWriteGroup(kind_); }
   WriteGroup(const WriteGroup&) = delete;
   WriteGroup& operator=(const WriteGroup&) = delete;

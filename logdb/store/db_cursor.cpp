@@ -1,116 +1,78 @@
-// The client-side cursor: reading a query's rows, moving, and writing edits back.
+// The streaming cursor: opening and counting a query on a snapshot, moving,
+// reading values, and writing edits back.
 #include "logdb/store/db_cursor.h"
 
 #include <limits>
-#include <type_traits>
 
-#include "logdb/store/database_file.h"
 #include "common/ascii.h"
 #include "logdb/sql/sql_literals.h"
+#include "logdb/store/database_file.h"
 
 namespace ledgerly {
-namespace {
 
-// Steps a write statement to its end; true when it changed exactly one row.
-bool ChangesOneRow(sqlite3* db, sqlite3_stmt* statement) {
-  const bool done = sqlite3_step(statement) == SQLITE_DONE;
-  sqlite3_reset(statement);
-  return done && sqlite3_changes(db) == 1;
+sqlite3* DbCursor::Reader() {
+  if (!reader_) reader_ = connection_.OpenReader();
+  return reader_.get();
 }
 
-}  // namespace
-
-std::optional<DbCursor::TextRef> DbCursor::StoreText(std::string_view text) {
-  if (text_.size() + text.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  const TextRef ref{static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(text.size())};
-  text_.append(text);
-  return ref;
+bool DbCursor::OpenRowScan(std::string_view table, std::span<const std::string_view> columns, std::string_view filter,
+                           ReadSource source) {
+  std::string query = "SELECT ";
+  for (size_t i = 0; i < columns.size(); ++i) query += (i ? ", " : "") + QuoteName(columns[i]);
+  query += " FROM " + QuoteName(table);
+  if (!filter.empty()) query += " WHERE " + std::string(filter);
+  query += " ORDER BY _rowid_";
+  return OpenQuery(query, source, false);
 }
 
-std::optional<DbCursor::Cell> DbCursor::ReadCell(sqlite3_stmt* statement, int index, ColumnType type) {
-  switch (sqlite3_column_type(statement, index)) {
-    case SQLITE_NULL:
-      return std::monostate{};
-    case SQLITE_INTEGER: {
-      const std::int64_t value = sqlite3_column_int64(statement, index);
-      if (type == ColumnType::kBoolean) return value != 0;
-      return value;
-    }
-    case SQLITE_FLOAT:
-      return sqlite3_column_double(statement, index);
-    default: {
-      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
-      std::string_view text(bytes ? bytes : "", sqlite3_column_bytes(statement, index));
-      if (type == ColumnType::kDateTime) {
-        if (std::optional<DateTime> value = ParseDateTimeText(text)) return *value;
-      }
-      std::optional<TextRef> ref = StoreText(text);
-      if (!ref) return std::nullopt;
-      return *ref;
-    }
-  }
-}
-
-DbValue DbCursor::View(const Cell& cell) const {
-  return std::visit(
-      [&](const auto& value) -> DbValue {
-        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, TextRef>) {
-          return std::string_view(text_).substr(value.offset, value.length);
-        } else {
-          return value;
-        }
-      },
-      cell);
-}
-
-void DbCursor::Bind(sqlite3_stmt* statement, int index, const Cell& cell) const {
-  struct Binder {
-    sqlite3_stmt* statement;
-    int index;
-    const std::string& text;
-    void operator()(std::monostate) const { sqlite3_bind_null(statement, index); }
-    void operator()(std::int64_t v) const { sqlite3_bind_int64(statement, index, v); }
-    void operator()(bool v) const { sqlite3_bind_int(statement, index, v ? 1 : 0); }
-    void operator()(double v) const { sqlite3_bind_double(statement, index, v); }
-    void operator()(TextRef v) const {
-      sqlite3_bind_text(statement, index, text.data() + v.offset, static_cast<int>(v.length), SQLITE_TRANSIENT);
-    }
-    void operator()(const DateTime& v) const {
-      sqlite3_bind_text(statement, index, FormatCanonical(v).data(), -1, SQLITE_TRANSIENT);
-    }
-  };
-  std::visit(Binder{statement, index, text_}, cell);
-}
-
-bool DbCursor::Open(std::string_view query) {
+bool DbCursor::OpenQuery(std::string_view query, ReadSource source, bool count) {
   Close();
   if (!query.empty()) query_ = query;
   if (!connection_.IsOpen()) return false;
   std::optional<Translation> translation = connection_.Translate(query_);
   if (!translation) return false;
 
-  sqlite3* db = connection_.native();
-  StatementHandle statement;
+  source_ = source;
+  sqlite3* db = source == ReadSource::kWriter ? connection_.native() : Reader();
+  if (!db) return false;
+  // The count and the rows come from one snapshot: the transaction begins
+  // here and its first read fixes what it sees.
+  if (source == ReadSource::kSnapshot && !inSnapshot_) {
+    if (!RunEngineSql(db, "BEGIN")) return false;
+    inSnapshot_ = true;
+    connection_.SnapshotBegins();
+  }
+
   bool withRowIdentity = false;
   if (translation->singleTable) {
     // Fails for a view or a table without row identity: that result is read only.
-    statement = PrepareEngineSql(db, translation->sqlWithRowIdentity);
-    withRowIdentity = statement != nullptr;
+    rows_ = PrepareEngineSql(db, translation->sqlWithRowIdentity);
+    withRowIdentity = rows_ != nullptr;
   }
-  if (!statement) statement = PrepareEngineSql(db, translation->sql);
-  if (!statement) return false;
+  if (!rows_) rows_ = PrepareEngineSql(db, translation->sql);
+  if (!rows_) {
+    Close();
+    return false;
+  }
 
-  const int first = withRowIdentity ? 1 : 0;
-  const int count = sqlite3_column_count(statement.get());
-  if (count <= first) return false;
+  firstColumn_ = withRowIdentity ? 1 : 0;
+  const int engineColumns = sqlite3_column_count(rows_.get());
+  if (engineColumns <= firstColumn_) {
+    Close();
+    return false;
+  }
+  const int resultColumns = engineColumns - firstColumn_;
+  const bool flagsFit = translation->dateTimeExpressions.size() == static_cast<size_t>(resultColumns);
   bool writable = withRowIdentity;
   std::string table;
-  for (int i = first; i < count; ++i) {
-    const char* name = sqlite3_column_name(statement.get(), i);
-    const char* declared = sqlite3_column_decltype(statement.get(), i);
-    const char* origin = sqlite3_column_origin_name(statement.get(), i);
-    const char* originTable = sqlite3_column_table_name(statement.get(), i);
-    columns_.push_back({name ? name : "", origin ? origin : "", ColumnTypeFromDeclaration(declared ? declared : "")});
+  for (int i = firstColumn_; i < engineColumns; ++i) {
+    const char* name = sqlite3_column_name(rows_.get(), i);
+    const char* declared = sqlite3_column_decltype(rows_.get(), i);
+    const char* origin = sqlite3_column_origin_name(rows_.get(), i);
+    const char* originTable = sqlite3_column_table_name(rows_.get(), i);
+    Column column{name ? name : "", origin ? origin : "", ColumnTypeFromDeclaration(declared ? declared : "")};
+    column.dateTimeExpression = !declared && flagsFit && translation->dateTimeExpressions[i - firstColumn_];
+    columns_.push_back(std::move(column));
     // Every column must come straight from the selected table for a row to be
     // written back; an expression such as count(*) makes the result read only.
     if (writable && (!origin || !originTable || !dvr::EqualsIgnoringCase(originTable, *translation->singleTable))) {
@@ -119,89 +81,243 @@ bool DbCursor::Open(std::string_view query) {
     if (originTable) table = originTable;
   }
 
-  int result = SQLITE_ERROR;
-  bool stored = true;
-  while (stored && (result = sqlite3_step(statement.get())) == SQLITE_ROW) {
-    rowIds_.push_back(withRowIdentity ? sqlite3_column_int64(statement.get(), 0) : 0);
-    for (int i = first; i < count && stored; ++i) {
-      std::optional<Cell> cell = ReadCell(statement.get(), i, columns_[i - first].type);
-      stored = cell.has_value();
-      if (stored) cells_.push_back(*cell);
-    }
-  }
-  if (!stored || result != SQLITE_DONE) {
+  if (count && !CountRows(db, *translation)) {
     Close();
     return false;
   }
+  counted_ = count;
   if (writable) table_ = table;
-  deleted_.assign(RowCount(), false);
-  liveRows_ = RowCount();
-  position_ = 0;
   pending_.assign(columns_.size(), std::nullopt);
   open_ = true;
+  RestartEngine();
+  AdvanceEngine();
+  return true;
+}
+
+// The engine counts the rows without reading them out where it can (a count
+// over the query); otherwise the rows are stepped through once.
+bool DbCursor::CountRows(sqlite3* db, const Translation& translation) {
+  if (!translation.countSql.empty()) {
+    if (StatementHandle count = PrepareEngineSql(db, translation.countSql)) {
+      if (sqlite3_step(count.get()) != SQLITE_ROW) return false;
+      engineRows_ = sqlite3_column_int64(count.get(), 0);
+      return true;
+    }
+  }
+  std::int64_t rows = 0;
+  int result;
+  while ((result = sqlite3_step(rows_.get())) == SQLITE_ROW) ++rows;
+  sqlite3_reset(rows_.get());
+  if (result != SQLITE_DONE) return false;
+  engineRows_ = rows;
   return true;
 }
 
 bool DbCursor::IsOpen() const { return open_ && connection_.IsOpen(); }
 
-void DbCursor::Close() {
-  open_ = false;
-  table_.clear();
-  columns_.clear();
-  cells_.clear();
-  text_.clear();
-  rowIds_.clear();
-  deleted_.clear();
-  liveRows_ = 0;
-  position_ = 0;
-  editMode_ = EditMode::kNone;
-  pending_.clear();
+void DbCursor::HoldSnapshot(bool hold) {
+  holdSnapshot_ = hold;
+  if (!hold && !open_) EndSnapshot();
 }
 
-int DbCursor::RecordCount() const { return IsOpen() ? static_cast<int>(liveRows_) : 0; }
+void DbCursor::Close() {
+  CloseResult();
+  if (!holdSnapshot_) EndSnapshot();
+}
 
-bool DbCursor::IsAtEnd() const { return !IsOpen() || position_ >= RowCount(); }
+void DbCursor::EndSnapshot() {
+  if (inSnapshot_) {
+    RunEngineSql(reader_.get(), "COMMIT");
+    inSnapshot_ = false;
+    // What the writer logged meanwhile goes into the file here, on the
+    // reader's thread, and never in a logging call.
+    sqlite3_wal_checkpoint_v2(reader_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    connection_.SnapshotEnds();
+  }
+  // What the table took goes back now, not when the next table opens.
+  if (reader_) sqlite3_db_release_memory(reader_.get());
+}
 
-bool DbCursor::OnLiveRow() const { return IsOpen() && position_ < RowCount() && !deleted_[position_]; }
+void DbCursor::CloseResult() {
+  rows_.reset();
+  open_ = false;
+  table_.clear();
+  std::vector<Column>().swap(columns_);
+  lookUps_.fill({});
+  engineRows_ = 0;
+  place_ = Place::kEnd;
+  engineIndex_ = -1;
+  addedIndex_ = 0;
+  changes_.Clear();
+  editMode_ = EditMode::kNone;
+  std::vector<std::optional<HeldValue>>().swap(pending_);
+}
+
+int DbCursor::RecordCount() const {
+  if (!IsOpen() || !counted_) return 0;
+  const std::int64_t rows =
+      engineRows_ - static_cast<std::int64_t>(changes_.deletedCount()) + static_cast<std::int64_t>(changes_.liveAddedCount());
+  return rows > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(rows);
+}
+
+bool DbCursor::IsAtEnd() const { return !IsOpen() || place_ == Place::kEnd; }
+
+bool DbCursor::StepEngine() {
+  if (sqlite3_step(rows_.get()) != SQLITE_ROW) return false;
+  ++engineIndex_;
+  return true;
+}
+
+void DbCursor::RestartEngine() {
+  sqlite3_reset(rows_.get());
+  engineIndex_ = -1;
+}
+
+bool DbCursor::EngineRowShown() const {
+  if (!firstColumn_ || changes_.empty()) return true;
+  const RowIdentity row = sqlite3_column_int64(rows_.get(), 0);
+  return !changes_.IsDeleted(row) && !changes_.IsAdded(row);
+}
+
+void DbCursor::ToAddedRowFrom(size_t index) {
+  const std::vector<CursorChanges::AddedRow>& added = changes_.added();
+  while (index < added.size() && added[index].deleted) ++index;
+  if (index < added.size()) {
+    place_ = Place::kAddedRow;
+    addedIndex_ = index;
+  } else {
+    place_ = Place::kEnd;
+  }
+}
+
+void DbCursor::AdvanceEngine() {
+  while (StepEngine()) {
+    if (EngineRowShown()) {
+      place_ = Place::kEngineRow;
+      return;
+    }
+  }
+  ToAddedRowFrom(0);
+}
 
 bool DbCursor::MoveFirst() {
-  if (!IsOpen() || liveRows_ == 0) return false;
-  position_ = 0;
-  while (deleted_[position_]) ++position_;
-  return true;
+  if (!IsOpen()) return false;
+  RestartEngine();
+  AdvanceEngine();
+  return place_ != Place::kEnd;
 }
 
 bool DbCursor::MoveNext() {
   if (IsAtEnd()) return false;
-  do {
-    ++position_;
-  } while (position_ < RowCount() && deleted_[position_]);
+  if (place_ == Place::kEngineRow) {
+    AdvanceEngine();
+  } else {
+    ToAddedRowFrom(addedIndex_ + 1);
+  }
   return true;
 }
 
 bool DbCursor::MoveLast() {
-  if (!IsOpen() || liveRows_ == 0) return false;
-  position_ = RowCount() - 1;
-  while (deleted_[position_]) --position_;
+  if (!IsOpen()) return false;
+  const std::vector<CursorChanges::AddedRow>& added = changes_.added();
+  for (size_t i = added.size(); i-- > 0;) {
+    if (!added[i].deleted) {
+      place_ = Place::kAddedRow;
+      addedIndex_ = i;
+      return true;
+    }
+  }
+  // No row of our own: the last shown row of the engine's, found by reading
+  // the result to its end and then again up to that row.
+  RestartEngine();
+  std::int64_t last = -1;
+  while (StepEngine()) {
+    if (EngineRowShown()) last = engineIndex_;
+  }
+  RestartEngine();
+  while (engineIndex_ < last && StepEngine()) {
+  }
+  if (last < 0 || engineIndex_ != last) {
+    place_ = Place::kEnd;
+    return false;
+  }
+  place_ = Place::kEngineRow;
   return true;
 }
 
-std::optional<size_t> DbCursor::ColumnIndex(std::string_view column) const {
-  // Callers mostly spell a name as the schema does: look for that first.
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    if (columns_[i].name == column) return i;
-  }
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    if (dvr::EqualsIgnoringCase(columns_[i].name, column)) return i;
-  }
+std::optional<RowIdentity> DbCursor::CurrentRow() const {
+  if (!IsOpen() || table_.empty()) return std::nullopt;
+  if (place_ == Place::kEngineRow) return sqlite3_column_int64(rows_.get(), 0);
+  if (place_ == Place::kAddedRow) return changes_.added()[addedIndex_].row;
   return std::nullopt;
+}
+
+bool DbCursor::OnLiveRow() const {
+  if (!IsOpen()) return false;
+  if (place_ == Place::kEngineRow) {
+    return !firstColumn_ || changes_.empty() || !changes_.IsDeleted(sqlite3_column_int64(rows_.get(), 0));
+  }
+  if (place_ == Place::kAddedRow) return !changes_.added()[addedIndex_].deleted;
+  return false;
+}
+
+std::optional<size_t> DbCursor::ColumnIndex(std::string_view column) const {
+  // A caller reading row after row asks for the same names again and again:
+  // the last answers are kept, by the name's text.
+  LookUp& remembered = lookUps_[(reinterpret_cast<std::uintptr_t>(column.data()) >> 3) % lookUps_.size()];
+  if (remembered.text == column.data() && remembered.index < columns_.size() &&
+      columns_[remembered.index].name == column) {
+    return remembered.index;
+  }
+  std::optional<size_t> found;
+  // Callers mostly spell a name as the schema does: look for that first.
+  for (size_t i = 0; i < columns_.size() && !found; ++i) {
+    if (columns_[i].name == column) found = i;
+  }
+  for (size_t i = 0; i < columns_.size() && !found; ++i) {
+    if (dvr::EqualsIgnoringCase(columns_[i].name, column)) found = i;
+  }
+  if (found) remembered = {column.data(), *found};
+  return found;
+}
+
+DbValue DbCursor::ReadEngineValue(size_t column) const {
+  // One look-up of the column, then the value's own accessors: the cursor
+  // reads every value of every row it is asked for.
+  sqlite3_value* value = sqlite3_column_value(rows_.get(), static_cast<int>(column) + firstColumn_);
+  const Column& info = columns_[column];
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+      return std::monostate{};
+    case SQLITE_INTEGER: {
+      const std::int64_t number = sqlite3_value_int64(value);
+      if (info.type == ColumnType::kBoolean) return number != 0;
+      return number;
+    }
+    case SQLITE_FLOAT:
+      return sqlite3_value_double(value);
+    default: {
+      const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      const std::string_view text(bytes ? bytes : "", sqlite3_value_bytes(value));
+      if (info.type == ColumnType::kDateTime) {
+        if (std::optional<DateTime> value = ParseDateTimeText(text)) return *value;
+      } else if (info.dateTimeExpression) {
+        if (std::optional<DateTime> value = ParseCanonicalDateTime(text)) return *value;
+      }
+      return text;
+    }
+  }
 }
 
 std::optional<DbValue> DbCursor::GetValue(std::string_view column) const {
   if (!OnLiveRow()) return std::nullopt;
   std::optional<size_t> index = ColumnIndex(column);
   if (!index) return std::nullopt;
-  return View(CellAt(position_, *index));
+  if (place_ == Place::kAddedRow) return View(changes_.added()[addedIndex_].values[*index]);
+  if (firstColumn_ && !changes_.empty()) {
+    if (const HeldValue* edited = changes_.Edited(sqlite3_column_int64(rows_.get(), 0), *index)) return View(*edited);
+  }
+  return ReadEngineValue(*index);
 }
 
 bool DbCursor::GetInteger(std::string_view column, std::int32_t& target) const {
@@ -249,11 +365,11 @@ void DbCursor::Edit() {
   editMode_ = EditMode::kEditing;
 }
 
-bool DbCursor::SetValue(std::string_view column, Cell value) {
+bool DbCursor::SetValue(std::string_view column, HeldValue value) {
   if (editMode_ == EditMode::kNone || !IsOpen() || table_.empty()) return false;
   std::optional<size_t> index = ColumnIndex(column);
   if (!index) return false;
-  pending_[*index] = value;
+  pending_[*index].emplace(std::move(value));
   return true;
 }
 
@@ -263,9 +379,7 @@ bool DbCursor::SetInteger(std::string_view column, std::int32_t value) {
 
 bool DbCursor::SetText(std::string_view column, std::optional<std::string_view> value) {
   if (!value) return SetValue(column, std::monostate{});
-  if (editMode_ == EditMode::kNone) return false;
-  std::optional<TextRef> ref = StoreText(*value);
-  return ref && SetValue(column, *ref);
+  return SetValue(column, std::string(*value));
 }
 
 bool DbCursor::SetDateTime(std::string_view column, const SYSTEMTIME& value) {
@@ -280,52 +394,40 @@ bool DbCursor::Update() {
   return stored;
 }
 
+std::vector<ColumnValue> DbCursor::PendingValues() const {
+  std::vector<ColumnValue> values;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (pending_[i]) values.push_back({columns_[i].origin, View(*pending_[i])});
+  }
+  return values;
+}
+
 bool DbCursor::StoreAddedRow() {
   if (!IsOpen()) return false;
-  std::string names;
-  std::string places;
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    if (!pending_[i]) continue;
-    names += (names.empty() ? "" : ", ") + QuoteName(columns_[i].origin);
-    places += places.empty() ? "?" : ", ?";
-  }
-  const std::string sql = names.empty()
-                              ? "INSERT INTO " + QuoteName(table_) + " DEFAULT VALUES"
-                              : "INSERT INTO " + QuoteName(table_) + " (" + names + ") VALUES (" + places + ")";
-  sqlite3_stmt* statement = connection_.Reusable(sql);
-  if (!statement) return false;
-  int place = 1;
-  for (const std::optional<Cell>& value : pending_) {
-    if (value) Bind(statement, place++, *value);
-  }
-  if (!ChangesOneRow(connection_.native(), statement)) return false;
-
-  rowIds_.push_back(sqlite3_last_insert_rowid(connection_.native()));
-  for (const std::optional<Cell>& value : pending_) cells_.push_back(value.value_or(std::monostate{}));
-  deleted_.push_back(false);
-  ++liveRows_;
-  position_ = RowCount() - 1;
+  const std::optional<RowIdentity> row = connection_.InsertRow(table_, PendingValues());
+  if (!row) return false;
+  CursorChanges::AddedRow added{*row, {}, false};
+  added.values.reserve(columns_.size());
+  for (std::optional<HeldValue>& value : pending_) added.values.push_back(value ? std::move(*value) : HeldValue{});
+  addedIndex_ = changes_.Add(std::move(added));
+  place_ = Place::kAddedRow;
   return true;
 }
 
 bool DbCursor::StoreEditedRow() {
   if (!OnLiveRow()) return false;
-  std::string assignments;
+  const std::optional<RowIdentity> row = CurrentRow();
+  if (!row) return false;
+  const std::vector<ColumnValue> values = PendingValues();
+  if (values.empty()) return true;
+  if (!connection_.UpdateRow(table_, *row, values)) return false;
   for (size_t i = 0; i < columns_.size(); ++i) {
-    if (pending_[i]) assignments += (assignments.empty() ? "" : ", ") + QuoteName(columns_[i].origin) + " = ?";
-  }
-  if (assignments.empty()) return true;
-  sqlite3_stmt* statement =
-      connection_.Reusable("UPDATE " + QuoteName(table_) + " SET " + assignments + " WHERE _rowid_ = ?");
-  if (!statement) return false;
-  int place = 1;
-  for (const std::optional<Cell>& value : pending_) {
-    if (value) Bind(statement, place++, *value);
-  }
-  sqlite3_bind_int64(statement, place, rowIds_[position_]);
-  if (!ChangesOneRow(connection_.native(), statement)) return false;
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    if (pending_[i]) CellAt(position_, i) = *pending_[i];
+    if (!pending_[i]) continue;
+    if (place_ == Place::kAddedRow) {
+      changes_.added()[addedIndex_].values[i] = std::move(*pending_[i]);
+    } else {
+      changes_.SetEdited(*row, i, columns_.size(), std::move(*pending_[i]));
+    }
   }
   return true;
 }
@@ -337,13 +439,14 @@ void DbCursor::CancelUpdate() {
 
 bool DbCursor::Delete() {
   if (!OnLiveRow() || table_.empty()) return false;
-  sqlite3_stmt* statement = connection_.Reusable("DELETE FROM " + QuoteName(table_) + " WHERE _rowid_ = ?");
-  if (!statement) return false;
-  sqlite3_bind_int64(statement, 1, rowIds_[position_]);
-  if (!ChangesOneRow(connection_.native(), statement)) return false;
+  const std::optional<RowIdentity> row = CurrentRow();
+  if (!row || !connection_.DeleteRow(table_, *row)) return false;
   CancelUpdate();
-  deleted_[position_] = true;
-  --liveRows_;
+  if (place_ == Place::kAddedRow) {
+    changes_.MarkAddedDeleted(addedIndex_);
+  } else {
+    changes_.MarkDeleted(*row);
+  }
   return true;
 }
 

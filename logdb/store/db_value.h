@@ -13,8 +13,8 @@
 namespace ledgerly {
 
 // monostate is the null value. A real number only arises from expressions;
-// no column of the schema holds one. Text is a view into the cursor's rows,
-// valid until the cursor next opens, closes or writes.
+// no column of the schema holds one. Text read from a cursor is a view into
+// its current row, valid until the cursor next moves, writes or closes.
 using DbValue = std::variant<std::monostate, std::int64_t, bool, double, std::string_view, DateTime>;
 
 inline bool IsNull(const DbValue& value) { return std::holds_alternative<std::monostate>(value); }

@@ -170,6 +170,49 @@ TEST_F(AccessLayerTest, DeletesTheCurrentRow) {
   EXPECT_EQ(Stored("SELECT ID FROM LOG ORDER BY ID"), (Rows{{"1"}, {"3"}}));
 }
 
+// The cursor reads a snapshot: what others write after the open stays out
+// of it, while what the cursor writes back shows in it, however it moves.
+TEST_F(AccessLayerTest, ShowsTheRowsOfItsOpenAndItsOwnChanges) {
+  Run("INSERT INTO LOG (ID, IP) VALUES (1, 'a'), (2, 'b'), (3, 'c')");
+  ASSERT_TRUE(cursor_.Open("SELECT * FROM LOG ORDER BY ID"));
+  {
+    RawDatabase other(path_);
+    other.Run("INSERT INTO LOG (ID, IP) VALUES (4, 'later'); DELETE FROM LOG WHERE ID = 3; UPDATE LOG SET IP = 'x'");
+  }
+  ASSERT_TRUE(cursor_.MoveNext());  // on 2
+  cursor_.Edit();
+  ASSERT_TRUE(cursor_.SetText("IP", "edited"));
+  ASSERT_TRUE(cursor_.Update());
+  ASSERT_TRUE(cursor_.MoveFirst());
+  ASSERT_TRUE(cursor_.Delete());  // 1
+  ASSERT_TRUE(cursor_.AddNew());
+  ASSERT_TRUE(cursor_.SetInteger("ID", 9));
+  ASSERT_TRUE(cursor_.SetText("IP", "added"));
+  ASSERT_TRUE(cursor_.Update());
+
+  auto walk = [&] {
+    std::vector<std::string> seen;
+    for (bool moved = cursor_.MoveFirst(); moved && !cursor_.IsAtEnd(); moved = cursor_.MoveNext()) {
+      std::int32_t id = 0;
+      EXPECT_TRUE(cursor_.GetInteger("ID", id));
+      seen.push_back(std::to_string(id) + ":" + std::string(std::get<std::string_view>(*cursor_.GetValue("IP"))));
+    }
+    return seen;
+  };
+  EXPECT_EQ(walk(), (std::vector<std::string>{"2:edited", "3:c", "9:added"}));
+  EXPECT_EQ(walk(), (std::vector<std::string>{"2:edited", "3:c", "9:added"}));  // the same on a second walk
+  EXPECT_EQ(cursor_.RecordCount(), 3);
+  ASSERT_TRUE(cursor_.MoveLast());
+  std::int32_t id = 0;
+  EXPECT_TRUE(cursor_.GetInteger("ID", id));
+  EXPECT_EQ(id, 9);
+  cursor_.Close();
+  // The file holds the others' writes and the cursor's, one over the other.
+  EXPECT_EQ(Stored("SELECT ID, IP FROM LOG ORDER BY ID"), (Rows{{"2", "edited"}, {"4", "x"}, {"9", "added"}}));
+  ASSERT_TRUE(cursor_.Open("SELECT * FROM LOG"));
+  EXPECT_EQ(cursor_.RecordCount(), 3);
+}
+
 TEST_F(AccessLayerTest, ResultsThatAreNotTableRowsAreReadOnly) {
   Run("INSERT INTO LOG (ID, IP) VALUES (1, 'a'), (2, 'a')");
   for (const char* query : {"SELECT count(*) AS n FROM LOG", "SELECT IP, count(*) FROM LOG GROUP BY IP",

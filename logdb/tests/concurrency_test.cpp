@@ -1,8 +1,11 @@
-// Many threads at once on the exports: writers logging while a reader walks
-// the cursor, and cursor opens racing each other.
+// Many threads at once on the exports: writers logging (their records
+// sharing commits) while a reader walks the cursor, logging that goes on
+// while a table is being opened, maintenance while threads log, and cursor
+// opens racing each other.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <string>
 #include <thread>
@@ -24,15 +27,22 @@ TEST(ConcurrencyTest, WritersLogEveryRecordOnceWhileAReaderReads) {
   std::atomic<int> rowsRead{0};
   std::atomic<int> failedReads{0};
 
+  // Every open sees the table of its moment: as many rows as it said, in ID
+  // order, whatever is logged meanwhile.
   std::thread reader([&] {
     while (writersLeft.load() > 0) {
       const int rows = DBOpenTable("SELECT * FROM LOG ORDER BY ID");
+      int32_t previous = 0;
       for (int i = 0; i < rows; ++i) {
         int32_t id = 0;
         char ip[64];
-        if (DBGetIntItem("ID", &id) != 1 || DBGetStrItem("IP", ip) != 1 || DBMoveNext() != 1) ++failedReads;
+        if (DBGetIntItem("ID", &id) != 1 || DBGetStrItem("IP", ip) != 1 || DBMoveNext() != 1 || id <= previous) {
+          ++failedReads;
+        }
+        previous = id;
         ++rowsRead;
       }
+      if (rows > 0 && DBMoveNext() != 0) ++failedReads;  // the end came where the count said
       DBCloseTable();
     }
   });
@@ -71,6 +81,62 @@ TEST(ConcurrencyTest, WritersLogEveryRecordOnceWhileAReaderReads) {
   }
   const std::string next = std::to_string(kPerTable + 1);
   EXPECT_EQ(raw.Rows("SELECT EventLogID, RecordLogID FROM LogID"), (Rows{{next, next}}));
+}
+
+TEST(ConcurrencyTest, LoggingGoesOnWhileATableIsBeingOpened) {
+  LibrarySession session;
+  ASSERT_EQ(session.initialResult(), 1);
+  std::atomic<bool> opened{false};
+  std::atomic<int> rows{0};
+  // Long to count: two million rows made up by the query itself.
+  std::thread reader([&] {
+    rows = DBOpenTable("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000) SELECT i FROM n");
+    opened = true;
+  });
+  // A head start into its open, which takes a second or more. A record
+  // that waited for the open would return after it; the first one returning
+  // before the open is the proof (one flush to the disk, which on a busy
+  // machine may take longer than the open takes for all of them).
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  DBAddRecord(DVR_LOG_LOGIN, "beside the reader");
+  const bool loggedFirst = !opened.load();
+  for (int i = 1; i < 5; ++i) DBAddRecord(DVR_LOG_LOGIN, "beside the reader");
+  DBExecuteSQL("UPDATE LOG SET IP = 'changed beside the reader' WHERE ID = 1", 1);
+  reader.join();
+  EXPECT_TRUE(loggedFirst) << "the records waited for the open";
+  EXPECT_EQ(rows.load(), 2000000);
+  EXPECT_EQ(session.Raw().Value("SELECT count(*) FROM LOG"), "5");
+  DBCloseTable();
+}
+
+TEST(ConcurrencyTest, MaintenanceWhileThreadsLogKeepsIdsUnique) {
+  LibrarySession session;
+  // IDs with gaps, so that every run has rows to renumber.
+  ASSERT_EQ(session.Restart("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                            "INSERT INTO LOG (ID, IP) SELECT i * 3, 'old' FROM n; UPDATE LogID SET EventLogID = 901"),
+            1);
+  std::atomic<int> loggersLeft{3};
+  std::vector<std::thread> loggers;
+  for (int t = 0; t < 3; ++t) {
+    loggers.emplace_back([&, t] {
+      for (int i = 0; i < 150; ++i) DBAddRecord(DVR_LOG_LOGIN, ("t" + std::to_string(t)).c_str());
+      --loggersLeft;
+    });
+  }
+  int runs = 0;
+  while (loggersLeft.load() > 0 || runs == 0) {
+    DBRearrange(0);
+    ++runs;
+  }
+  for (std::thread& logger : loggers) logger.join();
+  DBDllClose();
+
+  RawDatabase raw = session.Raw();
+  EXPECT_EQ(raw.Value("SELECT count(*) FROM LOG"), "750");  // below the trimming limit: every row stays
+  EXPECT_EQ(raw.Value("SELECT count(DISTINCT ID) FROM LOG"), "750");
+  const int next = std::stoi(raw.Value("SELECT EventLogID FROM LogID"));
+  EXPECT_GT(next, std::stoi(raw.Value("SELECT max(ID) FROM LOG")));
+  EXPECT_GE(runs, 1);
 }
 
 TEST(ConcurrencyTest, RacingOpensEachCountTheirOwnQuery) {

@@ -1,6 +1,9 @@
-// A process that logs records is killed at random moments, again and again:
-// after each kill the database opens, holds every record whose DBAddRecord
-// had returned, and its LogID counters lie above every stored ID.
+// A process whose threads log records at once (so that they share commits)
+// is killed at random moments, again and again: after each kill the database
+// opens, holds every record whose DBAddRecord had returned, its IDs are
+// unique and its LogID counters lie above every stored ID. Some kills land
+// while the process compacts the file at its start; the copy it leaves is
+// removed by the next start.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,18 +27,18 @@ namespace ledgerly::testing {
 namespace {
 
 constexpr int kRounds = 24;
-// One round in four kills the child while it starts (and compacts); the
-// others while it logs, up to this long after it started logging.
+constexpr int kLoggingThreads = 4;
+// One round in four kills the child while it starts (and compacts, the
+// parent having left free pages for it to reclaim); the others while it
+// logs, up to this long after it started logging.
 constexpr int kStartRoundEvery = 4;
 constexpr int kLongestLoggingMs = 300;
 constexpr int64_t kReady = -1;
 
-// Logs records until killed: tells the parent kReady once the library is
-// initialised, then after each DBAddRecord returns its sequence number. Even
+// One thread's records: after each DBAddRecord returns, its sequence number
+// goes to the parent (a write of 8 bytes to a pipe is never torn). Even
 // numbers go to LOG, odd ones to RECORDLOG.
-[[noreturn]] void LogUntilKilled(const std::string& folder, int64_t firstSequence, int reportFd) {
-  if (DBDllInitial(folder.c_str(), kDatabaseName) != 1) ::_exit(3);
-  if (::write(reportFd, &kReady, sizeof kReady) != sizeof kReady) ::_exit(4);
+void LogRecords(int64_t firstSequence, int reportFd) {
   for (int64_t sequence = firstSequence;; ++sequence) {
     const std::string text = std::to_string(sequence);
     if (sequence % 2 == 0) {
@@ -48,6 +51,27 @@ constexpr int64_t kReady = -1;
     }
     if (::write(reportFd, &sequence, sizeof sequence) != sizeof sequence) ::_exit(4);
   }
+}
+
+// Logs records until killed: tells the parent kReady once the library is
+// initialised, then logs on several threads at once.
+[[noreturn]] void LogUntilKilled(const std::string& folder, int64_t firstSequence, int reportFd) {
+  if (DBDllInitial(folder.c_str(), kDatabaseName) != 1) ::_exit(3);
+  if (::write(reportFd, &kReady, sizeof kReady) != sizeof kReady) ::_exit(4);
+  std::vector<std::thread> loggers;
+  for (int t = 1; t < kLoggingThreads; ++t) loggers.emplace_back(LogRecords, firstSequence + t * 100'000, reportFd);
+  LogRecords(firstSequence, reportFd);
+  ::_exit(5);
+}
+
+// Rows added to a table of the test's own and deleted again: free pages, so
+// that the next start compacts the file.
+void LeaveFreePages(const std::string& path) {
+  RawDatabase raw(path);
+  raw.Run("CREATE TABLE IF NOT EXISTS ballast (x TEXT)");
+  raw.Run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+          "INSERT INTO ballast SELECT printf('%0500d', i) FROM n");
+  raw.Run("DELETE FROM ballast");
 }
 
 // Every number the child sent, up to the end of the pipe.
@@ -83,9 +107,11 @@ TEST(CrashTest, EveryReturnedRecordSurvivesAKill) {
   SCOPED_TRACE("seed " + std::to_string(seed));
 
   std::set<int64_t> acknowledged;
+  int killedWhileStarting = 0;
   int copiesLeftBehind = 0;
   std::chrono::milliseconds startup(200);  // how long a child takes to start, as last seen
   for (int round = 0; round < kRounds; ++round) {
+    if (round % kStartRoundEvery == 0) LeaveFreePages(folder.Path(kDatabaseName));
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     const pid_t child = ::fork();
@@ -110,15 +136,24 @@ TEST(CrashTest, EveryReturnedRecordSurvivesAKill) {
           std::chrono::milliseconds(std::uniform_int_distribution<int>(0, kLongestLoggingMs)(random)));
     }
     ::kill(child, SIGKILL);
+    bool started = false;
     for (int64_t sequence : ReadAll(pipeFds[0], std::move(early))) {
-      if (sequence != kReady) acknowledged.insert(sequence);
+      if (sequence == kReady) {
+        started = true;
+      } else {
+        acknowledged.insert(sequence);
+      }
     }
+    if (!started) ++killedWhileStarting;
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with status " << status;
 
+    if (std::filesystem::exists(folder.Path("DvrData3.mdb"))) ++copiesLeftBehind;
     ASSERT_EQ(DBDllInitial(FolderText(folder).c_str(), kDatabaseName), 1) << "round " << round;
+    // A copy that a kill left half-made is known for ours and gone.
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("DvrData3.mdb"))) << "round " << round;
     {
       RawDatabase raw(folder.Path(kDatabaseName));
       std::multiset<int64_t> stored = StoredSequences(raw, "LOG", "IP", "EventLogID");
@@ -128,14 +163,11 @@ TEST(CrashTest, EveryReturnedRecordSurvivesAKill) {
       }
     }
     DBDllClose();
-    // A kill during compaction leaves the copy behind, which (by design)
-    // stops later compactions; remove it so that every round compacts again.
-    if (std::filesystem::remove(folder.Path("DvrData3.mdb"))) ++copiesLeftBehind;
     if (HasFailure()) break;
   }
   EXPECT_GT(acknowledged.size(), 0u);
-  std::printf("%zu records acknowledged over %d kills, %d during compaction\n", acknowledged.size(), kRounds,
-              copiesLeftBehind);
+  std::printf("%zu records acknowledged over %d kills, %d of them before the child was ready, %d leaving a copy\n",
+              acknowledged.size(), kRounds, killedWhileStarting, copiesLeftBehind);
 }
 
 }  // namespace

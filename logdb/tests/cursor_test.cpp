@@ -110,6 +110,32 @@ TEST_F(CursorTest, OpenFailuresAndEmptyResults) {
   EXPECT_EQ(session_.Raw().Value("SELECT count(*) FROM RECORDLOG"), "3");
 }
 
+TEST_F(CursorTest, CountsWhatEveryKindOfQueryReturns) {
+  struct Case {
+    const char* query;
+    int rows;
+  };
+  const Case cases[] = {
+      {"SELECT * FROM recordlog ORDER BY IP DESC LIMIT 2", 2},
+      {"SELECT * FROM recordlog ORDER BY ID LIMIT 5 OFFSET 2", 1},
+      {"SELECT IP FROM recordlog UNION SELECT 'z' ORDER BY 1", 4},
+      {"WITH x AS (SELECT ID FROM recordlog) SELECT * FROM x WHERE ID > 2", 2},
+      {"VALUES (1), (2)", 2},
+      {"PRAGMA table_info(LOG)", 4},  // not a query to count over: its rows are counted one by one
+      {"SELECT * FROM recordlog;", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DBOpenTable(c.query), c.rows) << c.query;
+    int moves = 0;
+    while (DBMoveNext() == 1) ++moves;
+    EXPECT_EQ(moves, c.rows) << c.query;  // the rows read are as many as counted
+  }
+  char ip[8] = {};
+  ASSERT_EQ(DBOpenTable("SELECT IP FROM recordlog ORDER BY IP DESC"), 3);
+  EXPECT_EQ(DBGetStrItem("IP", ip), 1);  // positioned on the first row of the query's order
+  EXPECT_STREQ(ip, "c");
+}
+
 TEST_F(CursorTest, QueriesUseTheDialect) {
   ASSERT_EQ(DBOpenTable("select * from RecordLog where StartTime >= #2023-12-31# and ErrorMark = false "
                         "order by StartTime"),
@@ -120,6 +146,62 @@ TEST_F(CursorTest, QueriesUseTheDialect) {
   ASSERT_EQ(DBOpenTable("SELECT ID FROM RECORDLOG WHERE StartTime < '2024-3-5 14:3:8' ORDER BY StartTime DESC"), 2);
   EXPECT_EQ(DBGetIntItem("ID", &id), 1);
   EXPECT_EQ(id, 70000);
+}
+
+TEST_F(CursorTest, ExpressionsOverDateTimeColumnsReadAsDateTimes) {
+  session_.Raw().Run("INSERT INTO LOG (ID, LogTime, IP) VALUES (1, '2024-01-02 03:04:05', '2024-06-07 08:09:10')");
+  struct Case {
+    const char* query;
+    const char* column;
+    const char* expected;  // the date-time, or null when the value is not one
+  };
+  const Case cases[] = {
+      {"SELECT MAX(StartTime) AS LastStart FROM RECORDLOG", "LastStart", "2024-03-05 14:03:07"},
+      {"SELECT min(r.StartTime) FirstStart, count(*) AS n FROM RECORDLOG r", "FirstStart", "2023-12-31 23:59:59"},
+      {"SELECT IP, MAX(StartTime) AS LastStart FROM RECORDLOG GROUP BY IP ORDER BY IP", "LastStart",
+       "2023-12-31 23:59:59"},
+      {"SELECT *, coalesce(EndTime, StartTime) AS Known FROM RECORDLOG WHERE ID = 2", "Known", "2023-12-31 23:59:59"},
+      {"SELECT (SELECT max(LogTime) FROM LOG) AS Latest", "Latest", "2024-01-02 03:04:05"},
+      // Text that looks like a date-time stays text unless it comes from a date-time column.
+      {"SELECT max(IP) AS Highest FROM LOG", "Highest", nullptr},
+      {"SELECT max(StartTime) || '' AS Joined, max(IP) AS Other FROM RECORDLOG", "Other", nullptr},
+      {"SELECT count(StartTime) AS n FROM RECORDLOG", "n", nullptr},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GE(DBOpenTable(c.query), 1) << c.query;
+    SYSTEMTIME time = Time(1999, 1, 1);
+    EXPECT_EQ(DBGetTimeItem(c.column, &time), c.expected ? 1 : 0) << c.query;
+    EXPECT_EQ(Stored(time), c.expected ? c.expected : "1999-01-01 00:00:00") << c.query;
+  }
+  char text[64] = {};
+  ASSERT_EQ(DBOpenTable("SELECT max(IP) AS Highest FROM LOG"), 1);
+  EXPECT_EQ(DBGetStrItem("Highest", text), 1);
+  EXPECT_STREQ(text, "2024-06-07 08:09:10");
+}
+
+TEST_F(CursorTest, DateTimesThatNameNoMomentAreNotDateTimes) {
+  session_.Raw().Run(
+      "INSERT INTO LOG (ID, LogTime) VALUES (1, '2024-02-30 10:00:00'), (2, '2023-02-29 10:00:00'), "
+      "(3, '2024-04-31 00:00:00'), (4, '2024-01-01 25:00:00'), (5, '2024-02-29 10:00:00'), (6, '2000-02-29 00:00:00'),"
+      "(7, '1900-02-29 00:00:00')");
+  ASSERT_EQ(DBOpenTable("SELECT ID, LogTime FROM LOG ORDER BY ID"), 7);
+  std::string dateTimes;
+  for (int i = 0; i < 7; ++i) {
+    int32_t id = 0;
+    SYSTEMTIME time{};
+    DBGetIntItem("ID", &id);
+    if (DBGetTimeItem("LogTime", &time) == 1) dateTimes += std::to_string(id) + " ";
+    DBMoveNext();
+  }
+  EXPECT_EQ(dateTimes, "5 6 ");  // only the leap days of leap years
+
+  // In statements: a literal of no moment is an error, quoted text stays text.
+  DBExecuteSQL("INSERT INTO LOG (ID, LogTime) VALUES (8, #2024-2-30 1:2:3#)", 0);
+  DBExecuteSQL("INSERT INTO LOG (ID, LogTime) VALUES (9, '2024-2-30 1:2:3')", 0);
+  DBExecuteSQL("INSERT INTO LOG (ID, LogTime) VALUES (10, #2024-2-29 1:2:3#)", 0);
+  EXPECT_EQ(session_.Raw().Rows("SELECT ID, LogTime FROM LOG WHERE ID > 7 ORDER BY ID"),
+            (Rows{{"9", "2024-2-30 1:2:3"}, {"10", "2024-02-29 01:02:03"}}));
+  EXPECT_EQ(DBOpenTable("SELECT * FROM LOG WHERE LogTime < #2023-2-29#"), -1);
 }
 
 TEST_F(CursorTest, MaintenanceExportsCloseTheCallersTable) {

@@ -73,6 +73,7 @@ TEST(TranslationTest, RefusesWhatIsNotOneStatement) {
   for (const char* statement : {"", "   -- only a comment", "SELECT 'open", "SELECT [open FROM log",
                                 "SELECT * FROM log WHERE LogTime > #2024-1-1", "SELECT /* open",
                                 "SELECT * FROM log WHERE LogTime = #2024-13-1#",
+                                "SELECT * FROM log WHERE LogTime = #2024-2-30#",
                                 "SELECT * FROM log WHERE LogTime = #x#", "DELETE FROM log; DROP TABLE log"}) {
     EXPECT_FALSE(TranslateStatement(statement, TestCatalog())) << statement;
   }
@@ -171,8 +172,17 @@ TEST(DateTimeTextTest, ParsesWithOrWithoutLeadingZeros) {
       {"2024-03-05 07:05:09", DateTime{2024, 3, 5, 7, 5, 9}},
       {" 2024-3-5 7:05 ", DateTime{2024, 3, 5, 7, 5, 0}},
       {"2024-3-5", DateTime{2024, 3, 5, 0, 0, 0}},
-      {"2008-2-31 23:59:59", DateTime{2008, 2, 31, 23, 59, 59}},
       {"0-1-1 0:0:0", DateTime{0, 1, 1, 0, 0, 0}},
+      // A day the month has: leap days only in leap years (year 0 is one).
+      {"2024-2-29", DateTime{2024, 2, 29, 0, 0, 0}},
+      {"2000-02-29 00:00:00", DateTime{2000, 2, 29, 0, 0, 0}},
+      {"0-2-29", DateTime{0, 2, 29, 0, 0, 0}},
+      {"2008-2-31 23:59:59", std::nullopt},
+      {"2024-02-30 10:00:00", std::nullopt},
+      {"2023-2-29", std::nullopt},
+      {"1900-2-29", std::nullopt},
+      {"2024-4-31", std::nullopt},
+      {"2024-01-01 25:00:00", std::nullopt},
       {"2024-13-5", std::nullopt},
       {"2024-3-5 24:0:0", std::nullopt},
       {"2024-3-5 1:2:60", std::nullopt},
@@ -190,8 +200,10 @@ TEST(DateTimeTextTest, ConvertsToAndFromSystemTime) {
   EXPECT_EQ(time.wDayOfWeek, 2);  // a Tuesday
   EXPECT_EQ(time.wMilliseconds, 0);
   EXPECT_EQ(ToSystemTime({2008, 2, 31, 0, 0, 0}).wDayOfWeek, ToSystemTime({2008, 3, 2, 0, 0, 0}).wDayOfWeek);
-  SYSTEMTIME invalid{2024, 13, 0, 1, 0, 0, 0, 0};
-  EXPECT_FALSE(FromSystemTime(invalid));
+  for (SYSTEMTIME invalid : {SYSTEMTIME{2024, 13, 0, 1, 0, 0, 0, 0}, SYSTEMTIME{2024, 2, 0, 30, 0, 0, 0, 0},
+                             SYSTEMTIME{2023, 2, 0, 29, 0, 0, 0, 0}, SYSTEMTIME{2024, 6, 0, 1, 25, 0, 0, 0}}) {
+    EXPECT_FALSE(FromSystemTime(invalid)) << invalid.wYear << "-" << invalid.wMonth << "-" << invalid.wDay;
+  }
   SYSTEMTIME withExtras{2024, 3, 6, 5, 14, 3, 7, 999};
   EXPECT_EQ(FromSystemTime(withExtras), (DateTime{2024, 3, 5, 14, 3, 7}));
 }

@@ -2,8 +2,15 @@
 // start, files that do not open, counters and the schema version.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "dvr/ledgerly.h"
 #include "logdb/tests/support/library_session.h"
@@ -14,6 +21,20 @@ namespace ledgerly::testing {
 namespace {
 
 constexpr const char* kCompactionName = "DvrData3.mdb";
+
+// Rows added and deleted again: free pages that only a compaction reclaims,
+// about 1.2 MB of them for 5000 rows.
+void LeaveFreePages(const std::string& path, int rows = 5000) {
+  RawDatabase raw(path);
+  raw.Run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
+          ") INSERT INTO RECORDLOG (ID, FileURL) SELECT -i, printf('%0200d', i) FROM n");
+  raw.Run("DELETE FROM RECORDLOG WHERE ID < 0");
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
 
 // Every test leaves the library closed, with the default password.
 class LifecycleTest : public ::testing::Test {
@@ -30,15 +51,8 @@ class LifecycleTest : public ::testing::Test {
 
 TEST_F(LifecycleTest, OpensCompactsAndReportsTheVersion) {
   CreateSchemaFile(Path(), 5);
-  {
-    RawDatabase raw(Path());
-    raw.Run("INSERT INTO LOG (ID, IP) VALUES (1, 'kept')");
-    // Many rows deleted again leave free pages that only compaction drops.
-    raw.Run(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-        "INSERT INTO RECORDLOG (ID, FileURL) SELECT i, printf('%0200d', i) FROM n");
-    raw.Run("DELETE FROM RECORDLOG");
-  }
+  RawDatabase(Path()).Run("INSERT INTO LOG (ID, IP) VALUES (1, 'kept')");
+  LeaveFreePages(Path());
   const auto sizeBefore = std::filesystem::file_size(Path());
   ASSERT_EQ(Initial(), 1);
   EXPECT_EQ(DBGetVersion(), 5);
@@ -47,6 +61,78 @@ TEST_F(LifecycleTest, OpensCompactsAndReportsTheVersion) {
   EXPECT_EQ(folder_.Entries(), std::vector<std::string>{kDatabaseName});  // no copy, log or journal left
   EXPECT_EQ(RawDatabase(Path()).Rows("SELECT ID, IP FROM LOG"), (Rows{{"1", "kept"}}));
   EXPECT_EQ(DBGetVersion(), 0);
+}
+
+TEST_F(LifecycleTest, CompactionKeepsEveryHeaderValue) {
+  CreateSchemaFile(Path());
+  {
+    RawDatabase raw(Path());
+    raw.Run("PRAGMA auto_vacuum = INCREMENTAL");
+    raw.Run("VACUUM");
+    raw.Run("PRAGMA user_version = 42; PRAGMA application_id = 1234567; PRAGMA default_cache_size = 777");
+  }
+  LeaveFreePages(Path());
+  const ino_t before = InodeOf(Path());
+  ASSERT_EQ(Initial(), 1);
+  DBDllClose();
+  EXPECT_NE(InodeOf(Path()), before);  // compacted into a new file
+  RawDatabase raw(Path());
+  EXPECT_EQ(raw.Rows("PRAGMA user_version"), (Rows{{"42"}}));
+  EXPECT_EQ(raw.Rows("PRAGMA application_id"), (Rows{{"1234567"}}));
+  EXPECT_EQ(raw.Rows("PRAGMA default_cache_size"), (Rows{{"777"}}));
+  EXPECT_EQ(raw.Rows("PRAGMA auto_vacuum"), (Rows{{"2"}}));
+  EXPECT_EQ(raw.Rows("PRAGMA freelist_count"), (Rows{{"0"}}));
+}
+
+TEST_F(LifecycleTest, AFileWithLittleToReclaimOpensAsItIs) {
+  CreateSchemaFile(Path());
+  RawDatabase(Path()).Run(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+      "INSERT INTO LOG (ID, IP) SELECT i, printf('%0200d', i) FROM n");
+  LeaveFreePages(Path(), 20);  // a page or two of a file of a hundred and more
+  const ino_t before = InodeOf(Path());
+  ASSERT_EQ(Initial(), 1);
+  DBDllClose();
+  EXPECT_EQ(InodeOf(Path()), before);
+  EXPECT_EQ(RawDatabase(Path()).Rows("SELECT count(*) FROM LOG"), (Rows{{"2000"}}));
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{kDatabaseName});
+}
+
+TEST_F(LifecycleTest, ACopyLeftByAnInterruptedCompactionIsRemoved) {
+  CreateSchemaFile(Path());
+  {
+    // Enough rows that the copy takes a while to write, and as much again free.
+    RawDatabase raw(Path());
+    raw.Run(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+        "INSERT INTO LOG (ID, IP) SELECT i, printf('%0300d', i) FROM n");
+  }
+  LeaveFreePages(Path(), 60000);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DBDllInitial(FolderText(folder_).c_str(), kDatabaseName);
+    ::_exit(0);
+  }
+  // Kill the child once its copy has begun to fill.
+  const std::string copy = folder_.Path(kCompactionName);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::error_code error;
+  while (std::chrono::steady_clock::now() < deadline && !(std::filesystem::file_size(copy, error) > 0 && !error)) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child finished its start before the kill";
+  ASSERT_TRUE(std::filesystem::exists(copy));
+
+  ASSERT_EQ(Initial(), 1);
+  DBDllClose();
+  EXPECT_EQ(folder_.Entries(), std::vector<std::string>{kDatabaseName});  // the copy is gone, the file compacted
+  RawDatabase raw(Path());
+  EXPECT_EQ(raw.Rows("SELECT count(*), max(ID) FROM LOG"), (Rows{{"60000", "60000"}}));
+  EXPECT_EQ(raw.Rows("PRAGMA freelist_count"), (Rows{{"0"}}));
 }
 
 TEST_F(LifecycleTest, SecondInitialDoesNothing) {
@@ -78,11 +164,14 @@ TEST_F(LifecycleTest, MissingFileLeavesTheLibraryWithoutDatabase) {
 
 TEST_F(LifecycleTest, LeftoverCompactionFileStopsCompactionOnly) {
   CreateSchemaFile(Path());
+  LeaveFreePages(Path());
   WriteFile(folder_.Path(kCompactionName), "left from an earlier run");
+  const ino_t before = InodeOf(Path());
   ASSERT_EQ(Initial(), 1);
   DBAddRecord(DVR_LOG_LOGIN, "10.0.0.5");
   DBDllClose();
   EXPECT_EQ(ReadFile(folder_.Path(kCompactionName)), "left from an earlier run");
+  EXPECT_EQ(InodeOf(Path()), before);  // not compacted
   EXPECT_EQ(RawDatabase(Path()).Rows("SELECT IP FROM LOG"), (Rows{{"10.0.0.5"}}));
 }
 

@@ -186,6 +186,26 @@ TEST_F(MaintenanceTest, PlayPositionMatchesTheNameAsALiteralPrefix) {
   EXPECT_EQ(DBGetPlayPos(longName.c_str(), &read), 1);
 }
 
+TEST_F(MaintenanceTest, AnEmptyDeviceNameMatchesOnlyAnEmptyName) {
+  Prepare("INSERT INTO playback VALUES ('DVR1', '2024-10-10 10:10:10')");
+  SYSTEMTIME read{};
+  EXPECT_EQ(DBGetPlayPos("", &read), 0);
+  DBSetPlayPos("", Time(2025, 1, 2, 3, 4, 5));
+  EXPECT_EQ(Query("SELECT devname, playpos FROM playback ORDER BY devname"),
+            (Rows{{"", "2025-01-02 03:04:05"}, {"DVR1", "2024-10-10 10:10:10"}}));
+  ASSERT_EQ(DBGetPlayPos("", &read), 1);
+  EXPECT_EQ(Stored(read), "2025-01-02 03:04:05");
+  ASSERT_EQ(DBGetPlayPos("DVR", &read), 1);  // a name still matches as a prefix
+  EXPECT_EQ(Stored(read), "2024-10-10 10:10:10");
+}
+
+TEST_F(MaintenanceTest, APositionOfNoMomentIsNotStored) {
+  DBSetPlayPos("DVR1", Time(2024, 2, 30, 1, 2, 3));
+  DBSetPlayPos("DVR2", Time(2023, 2, 29));
+  DBSetPlayPos("DVR3", Time(2024, 2, 29));
+  EXPECT_EQ(Query("SELECT devname, playpos FROM playback"), (Rows{{"DVR3", "2024-02-29 00:00:00"}}));
+}
+
 TEST(PlayPositionVersionTest, NeedsSchemaVersion4) {
   LibrarySession session(3);
   ASSERT_EQ(session.Restart("CREATE TABLE playback (devname TEXT, playpos DATETIME);"

@@ -172,6 +172,38 @@ TEST(RecordsTest, FailedInsertStillUsesUpItsId) {
   EXPECT_EQ(raw.Value("SELECT Buffer FROM FlushBuffer"), FlushText());
 }
 
+TEST(RecordsTest, AnExhaustedCounterRefusesRecordsUntilMaintenanceRenumbers) {
+  struct Case {
+    const char* counter;  // the LogID column
+    const char* table;
+    int kind;
+  };
+  for (const Case& c : {Case{"EventLogID", "LOG", DVR_LOG_LOGIN}, Case{"RecordLogID", "RECORDLOG", DVR_LOG_RECORDING_1}}) {
+    LibrarySession session;
+    ASSERT_EQ(session.Restart(std::string("UPDATE LogID SET ") + c.counter + " = 2147483646"), 1);
+    // A recording whose file is there, so that the full maintenance run keeps its rows.
+    DvrRecordLogEntry recording{};
+    const std::string file = session.folder().Path("kept.qiv");
+    WriteFile(file, std::string(2048, 'r'));
+    CopyText(recording.filePath, sizeof recording.filePath, file);
+    const void* entry = c.kind == DVR_LOG_LOGIN ? static_cast<const void*>("a") : &recording;
+    for (int i = 0; i < 3; ++i) DBAddRecord(c.kind, entry);
+    const std::string ids = std::string("SELECT ID FROM ") + c.table + " ORDER BY ID";
+    const std::string stored = std::string("SELECT ") + c.counter + " FROM LogID";
+    // The last ID is handed out once; the third record is refused and nothing of it is written.
+    EXPECT_EQ(session.Raw().Rows(ids), (Rows{{"2147483646"}, {"2147483647"}})) << c.table;
+    EXPECT_EQ(session.Raw().Value(stored), "2147483648") << c.table;  // no ID left
+
+    // The condition survives a restart, and maintenance ends it.
+    ASSERT_EQ(session.Restart(), 1);
+    DBAddRecord(c.kind, entry);
+    EXPECT_EQ(session.Raw().Rows(ids).size(), 2u) << c.table;
+    DBRearrange(1);
+    DBAddRecord(c.kind, entry);
+    EXPECT_EQ(session.Raw().Rows(ids), (Rows{{"1"}, {"2"}, {"3"}})) << c.table;
+  }
+}
+
 TEST(RecordsTest, ExecuteSqlRunsTheStatementAndTheFlushWhenAsked) {
   LibrarySession session;
   session.Raw().Run("UPDATE FlushBuffer SET Buffer = ''");

@@ -88,6 +88,16 @@ TEST(ToolTest, DumpsEveryTableAndHidesPasswords) {
   EXPECT_EQ(RunTool("dump " + FolderText(folder) + " Missing.mdb").status, 1);
 }
 
+TEST(ToolTest, DumpShowsAnExhaustedCounter) {
+  TempFolder folder;
+  ASSERT_EQ(RunTool("create " + FolderText(folder) + " Log.mdb").status, 0);
+  RawDatabase(folder.Path("Log.mdb")).Run("UPDATE LogID SET EventLogID = 2147483648, RecordLogID = 2147483647");
+  const Outcome dump = RunTool("dump " + FolderText(folder) + " Log.mdb");
+  ASSERT_EQ(dump.status, 0) << dump.output;
+  EXPECT_NE(dump.output.find("\n!! EventLogID is exhausted"), std::string::npos) << dump.output;
+  EXPECT_EQ(dump.output.find("RecordLogID is exhausted"), std::string::npos) << dump.output;  // one ID is left
+}
+
 TEST(ToolTest, RefusesBadArguments) {
   for (const char* arguments : {"", "create", "create only-folder", "remove a b", "create a b --schema-version x",
                                 "create a b --schema-version -1", "create a b --password",

@@ -6,7 +6,9 @@
 //
 // Without --password the build's default database password is used. The
 // password is never printed, and neither are the device passwords of the
-// address book: a dump shows them as (hidden).
+// address book: a dump shows them as (hidden). After the tables a dump names
+// every ID counter that is exhausted (its log refuses new records until
+// maintenance renumbers it), each on a line beginning with "!!".
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "logdb/store/database_file.h"
 #include "logdb/store/db_connection.h"
 #include "logdb/library/default_password.h"
+#include "logdb/library/id_counters.h"
 #include "logdb/schema/schema.h"
 #include "common/ascii.h"
 #include "logdb/sql/sql_literals.h"
@@ -111,6 +114,30 @@ void DumpTable(sqlite3* db, const std::string& table) {
   }
 }
 
+// A counter stands above the largest ID once it has handed that out.
+void ReportExhaustedCounters(sqlite3* db) {
+  struct Counter {
+    const char* column;
+    const char* table;
+  };
+  constexpr Counter kCounters[] = {{"EventLogID", "LOG"},
+                                   {"RecordLogID", "RECORDLOG"},
+                                   {"DownLoadLogID", "downloadlog"},
+                                   {"AddressBookID", "addressbook"},
+                                   {"MissObjectID", "MissObjlog"}};
+  for (const Counter& counter : kCounters) {
+    StatementHandle value = ledgerly::PrepareEngineSql(db, std::string("SELECT ") + counter.column + " FROM LogID");
+    if (!value || sqlite3_step(value.get()) != SQLITE_ROW || sqlite3_column_type(value.get(), 0) != SQLITE_INTEGER) {
+      continue;
+    }
+    const sqlite3_int64 next = sqlite3_column_int64(value.get(), 0);
+    if (next > ledgerly::kLargestId) {
+      std::printf("!! %s is exhausted (%lld): new %s records are refused until DBRearrange renumbers %s\n",
+                  counter.column, static_cast<long long>(next), counter.table, counter.table);
+    }
+  }
+}
+
 int Dump(const Arguments& arguments) {
   ledgerly::DatabaseHandle db =
       ledgerly::OpenDatabaseFile(arguments.path, arguments.password, ledgerly::OpenMode::kExisting);
@@ -126,6 +153,7 @@ int Dump(const Arguments& arguments) {
     names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(tables.get(), 0)));
   }
   for (const std::string& name : names) DumpTable(db.get(), name);
+  ReportExhaustedCounters(db.get());
   return 0;
 }
 

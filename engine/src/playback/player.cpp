@@ -28,6 +28,11 @@ constexpr int64_t kFewestMsBetweenPictures = 40;
 // Fast through H.264, a key frame is shown rather than decoding more than
 // this many pictures to reach the one the pace asks for.
 constexpr size_t kMostCatchUp = 8;
+// At normal speed a picture that is late is still shown, so that a short
+// stall (a slow callback, a busy machine) loses nothing; a player this far
+// behind moves on to the latest picture the pace has reached instead. Above
+// normal speed the pace comes first: late pictures are always left out.
+constexpr int64_t kMostLagAtNormalSpeedMs = 1000;
 
 }  // namespace
 
@@ -224,7 +229,9 @@ std::optional<Player::Clock::time_point> Player::Advance(Clock::time_point now) 
     const Clock::time_point due = clock_.DueOf(track_.Video(candidate).timeMs);
     if (now < due) return soundDue ? std::min(due, *soundDue) : due;
     size_t target = candidate;
-    while (target < *last && track_.Video(target + 1).timeMs <= head) ++target;
+    if (LeavesLateOut(track_.Video(candidate).timeMs, head)) {
+      while (target < *last && track_.Video(target + 1).timeMs <= head) ++target;
+    }
     if (motion_.Speed() > 1 && !decoder_.StandsAlone()) {
       const std::optional<size_t> key = decoder_.KeyFrameAtOrBefore(target);
       if (key && *key > *shown_ && target - *key > kMostCatchUp) target = *key;
@@ -237,7 +244,9 @@ std::optional<Player::Clock::time_point> Player::Advance(Clock::time_point now) 
   const Clock::time_point due = clock_.DueOf(track_.Video(candidate).timeMs);
   if (now < due) return due;
   size_t target = candidate;
-  while (target > setup_.range.first && track_.Video(target - 1).timeMs >= head) --target;
+  if (LeavesLateOut(track_.Video(candidate).timeMs, head)) {
+    while (target > setup_.range.first && track_.Video(target - 1).timeMs >= head) --target;
+  }
   Show(target, true);
   return Clock::now();
 }
@@ -278,6 +287,12 @@ std::optional<size_t> Player::LastIndex() const {
   if (setup_.range.last) return setup_.range.last;
   if (track_.VideoCount() == 0) return std::nullopt;
   return track_.VideoCount() - 1;
+}
+
+bool Player::LeavesLateOut(int64_t dueMs, int64_t head) const {
+  if (motion_.Speed() > 1) return true;
+  const int64_t lateMs = motion_.backward ? dueMs - head : head - dueMs;
+  return lateMs > kMostLagAtNormalSpeedMs;
 }
 
 size_t Player::NextForward(size_t from) const {

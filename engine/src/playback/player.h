@@ -97,6 +97,9 @@ class Player {
   std::optional<size_t> LastIndex() const;
   size_t NextForward(size_t from) const;
   size_t NextBackward(size_t from) const;
+  // Whether the pictures the play head has passed are left out, reaching
+  // the latest: always above normal speed, at it only far behind.
+  bool LeavesLateOut(int64_t dueMs, int64_t head) const;
   void Reanchor(Clock::time_point now);
   // Reads what has come to a growing track; true when frames came.
   bool Grow(Clock::time_point now);

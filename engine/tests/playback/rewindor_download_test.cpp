@@ -102,9 +102,9 @@ TEST_F(RewindorDownloadTest, ADownloadIsShownWhileItArrivesAndPlaysBackWhole) {
   const int32_t logId = db_.AddDownload(parts[0]);
   const int index = host_.Start({.files = parts, .kind = 2, .logId = logId});
   ASSERT_NE(index, 0);
-  ASSERT_EQ(PlaybackFast(index), 1);
-  ASSERT_EQ(PlaybackFast(index), 1);  // four times as fast: still every picture of 5 a second
-  ASSERT_TRUE(host_.PumpUntil([&] { return host_.Got(REWINDOR_MSG_SLOT, REWINDOR_SLOT_AT_END); }, 10s));
+  // At normal speed, where a late picture is still shown: above it the pace
+  // leaves late pictures out, and a busy machine would make the count vary.
+  ASSERT_TRUE(host_.PumpUntil([&] { return host_.Got(REWINDOR_MSG_SLOT, REWINDOR_SLOT_AT_END); }, 20s));
   EXPECT_EQ(host_.Count(REWINDOR_MSG_SLOT, REWINDOR_SLOT_MOVED), 1u);
   EXPECT_EQ(host_.PictureCount(), pictures);
   PlaybackStop(index, 1);

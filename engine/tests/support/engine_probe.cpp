@@ -70,6 +70,12 @@ int EngineProbe::OnImage(unsigned char index, long record, long) {
   std::memcpy(kept.extra, frame.extra, sizeof kept.extra);
   kept.fileNumber = frame.downloadFileNumber;
   kept.fileName.assign(frame.fileName, strnlen(frame.fileName, sizeof frame.fileName));
+  std::function<void(int, const DeliveredFrame&)> hook;
+  {
+    std::lock_guard lock(current->mutex_);
+    hook = current->frameHook_;
+  }
+  if (hook) hook(index, kept);
   std::lock_guard lock(current->mutex_);
   if (index < current->frames_.size()) current->frames_[index].push_back(std::move(kept));
   current->lastCall_[index] = std::chrono::steady_clock::now();

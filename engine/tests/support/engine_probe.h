@@ -81,6 +81,11 @@ class EngineProbe {
     std::lock_guard lock(mutex_);
     hook_ = std::move(hook);
   }
+  // Called inside every picture callback, on the engine's thread, before it is kept.
+  void OnEveryFrame(std::function<void(int index, const DeliveredFrame& frame)> hook) {
+    std::lock_guard lock(mutex_);
+    frameHook_ = std::move(hook);
+  }
 
  private:
   static int OnImage(unsigned char index, long record, long extra);
@@ -95,6 +100,7 @@ class EngineProbe {
   std::vector<size_t> sounds_ = std::vector<size_t>(18);
   std::vector<SteadyTime> lastCall_ = std::vector<SteadyTime>(19);
   std::function<void(long, long, const std::string&)> hook_;
+  std::function<void(int, const DeliveredFrame&)> frameHook_;
 };
 
 }  // namespace dvrengine::testing

@@ -21,33 +21,26 @@ std::string LastLoaderError() {
 }  // namespace
 
 LoadedModules::LoadedModules(const std::filesystem::path& folder) {
-  try {
-    const std::filesystem::path platformPath = folder / kPlatformLibrary;
-    // The platform's own exports are found with dlsym: its module loader is
-    // what the other modules are loaded with.
-    platformHandle_ = dlopen(platformPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (platformHandle_ == nullptr) {
-      throw HostError("cannot load " + std::string(kPlatformLibrary) + " from " + folder.string() + ": " +
-                      LastLoaderError());
-    }
-    platform.Exports([&](const char* name, auto& member) {
-      member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(dlsym(platformHandle_, name));
-      if (member == nullptr) throw HostError(std::string(kPlatformLibrary) + " has no export " + name);
-    });
-    ledgerlyModule_ = Load(folder, kLedgerlyLibrary);
-    Resolve(ledgerlyModule_, kLedgerlyLibrary, ledgerly);
-    capturoModule_ = Load(folder, kCapturoLibrary);
-    Resolve(capturoModule_, kCapturoLibrary, capturo);
-    Resolve(Load(folder, kEngineLibrary), kEngineLibrary, engine);
-    Resolve(Load(folder, kOnwatchLibrary), kOnwatchLibrary, onwatch);
-    Resolve(Load(folder, kRewindorLibrary), kRewindorLibrary, rewindor);
-  } catch (...) {
-    Release();
-    throw;
+  const std::filesystem::path platformPath = folder / kPlatformLibrary;
+  // The platform's own exports are found with dlsym: its module loader is
+  // what the other modules are loaded with.
+  platformHandle_ = dlopen(platformPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (platformHandle_ == nullptr) {
+    throw HostError("cannot load " + std::string(kPlatformLibrary) + " from " + folder.string() + ": " +
+                    LastLoaderError());
   }
+  platform.Exports([&](const char* name, auto& member) {
+    member = reinterpret_cast<std::remove_reference_t<decltype(member)>>(dlsym(platformHandle_, name));
+    if (member == nullptr) throw HostError(std::string(kPlatformLibrary) + " has no export " + name);
+  });
+  ledgerlyModule_ = Load(folder, kLedgerlyLibrary);
+  Resolve(ledgerlyModule_, kLedgerlyLibrary, ledgerly);
+  capturoModule_ = Load(folder, kCapturoLibrary);
+  Resolve(capturoModule_, kCapturoLibrary, capturo);
+  Resolve(Load(folder, kEngineLibrary), kEngineLibrary, engine);
+  Resolve(Load(folder, kOnwatchLibrary), kOnwatchLibrary, onwatch);
+  Resolve(Load(folder, kRewindorLibrary), kRewindorLibrary, rewindor);
 }
-
-LoadedModules::~LoadedModules() { Release(); }
 
 HMODULE LoadedModules::Load(const std::filesystem::path& folder, const char* name) {
   const std::filesystem::path path = folder / name;
@@ -56,7 +49,6 @@ HMODULE LoadedModules::Load(const std::filesystem::path& folder, const char* nam
   if (module == nullptr) {
     throw HostError("cannot load " + std::string(name) + " from " + folder.string() + ": " + LastLoaderError());
   }
-  modules_.push_back(module);
   return module;
 }
 
@@ -68,11 +60,5 @@ void LoadedModules::Resolve(HMODULE module, const char* library, Api& api) {
   });
 }
 
-void LoadedModules::Release() {
-  for (auto module = modules_.rbegin(); module != modules_.rend(); ++module) platform.FreeLibrary(*module);
-  modules_.clear();
-  if (platformHandle_ != nullptr) dlclose(platformHandle_);
-  platformHandle_ = nullptr;
-}
 
 }  // namespace dvrview

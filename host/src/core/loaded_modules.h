@@ -5,7 +5,6 @@
 #pragma once
 
 #include <filesystem>
-#include <vector>
 
 #include "host/src/core/module_api.h"
 
@@ -23,9 +22,16 @@ class LoadedModules {
  public:
   // Loads every module from folder and resolves every export dvrview uses.
   // HostError names the library, or the library and the export, that is
-  // missing; whatever was loaded by then is released again.
+  // missing.
+  //
+  // The modules stay mapped until the process ends, also after a failure:
+  // the host shuts the libraries down through their own close exports, and
+  // unmapping them afterwards would only tear down process-wide state that
+  // is meant to outlive them (the platform's registries, the network and
+  // crypto libraries the engine and the log database pull in), which threads
+  // ending with the process may still reach and which the leak checker then
+  // sees as lost.
   explicit LoadedModules(const std::filesystem::path& folder);
-  ~LoadedModules();
   LoadedModules(const LoadedModules&) = delete;
   LoadedModules& operator=(const LoadedModules&) = delete;
 
@@ -44,10 +50,8 @@ class LoadedModules {
   HMODULE Load(const std::filesystem::path& folder, const char* name);
   template <typename Api>
   void Resolve(HMODULE module, const char* library, Api& api);
-  void Release();
 
   void* platformHandle_ = nullptr;
-  std::vector<HMODULE> modules_;  // loaded through the platform, in load order
   HMODULE ledgerlyModule_ = nullptr;
   HMODULE capturoModule_ = nullptr;
 };

@@ -1,0 +1,117 @@
+// Renumbering a log in batches, in storage order where its IDs ascend there
+// and in ID order otherwise.
+#include "logdb/library/renumbering.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "logdb/sql/sql_literals.h"
+
+namespace ledgerly {
+namespace {
+
+// The ID of the current row as a 32-bit integer; empty for any other value.
+std::optional<std::int64_t> IntegerId(TableCursor& cursor) {
+  const std::optional<DbValue> value = cursor.GetValue("ID");
+  const std::int64_t* id = value ? std::get_if<std::int64_t>(&*value) : nullptr;
+  if (!id || *id < -kLargestId - 1 || *id > kLargestId) return std::nullopt;
+  return *id;
+}
+
+struct Outcome {
+  bool opened = false;
+  std::int64_t rows = 0;
+  bool inOrder = true;       // the IDs ascend in storage order
+  bool failed = false;
+  std::int64_t highest = 0;  // the highest ID that is a 32-bit integer
+  std::optional<RowIdentity> lastShifted;
+};
+
+// Storage order: gives every row its place while the IDs ascend, runs the
+// check on every row, and reads the whole table for its highest ID.
+Outcome PassInStorageOrder(LibraryState& state, TableCursor& cursor, std::string_view table, RowCheck* check) {
+  Outcome outcome;
+  std::vector<std::string_view> columns{"ID"};
+  if (check) columns.insert(columns.end(), check->columns().begin(), check->columns().end());
+  if (!cursor.OpenRowScan(table, columns, "")) return outcome;
+  outcome.opened = true;
+  MaintenanceBatch batch(state, table);
+  std::optional<std::int64_t> previous;
+  for (; !cursor.IsAtEnd() && !state.stopping(); cursor.MoveNext()) {
+    ++outcome.rows;
+    const std::optional<RowIdentity> row = cursor.CurrentRow();
+    if (!row) continue;
+    const std::optional<std::int64_t> id = IntegerId(cursor);
+    if (id) outcome.highest = std::max(outcome.highest, *id);
+    if (outcome.inOrder && (!id || (previous && *id <= *previous))) outcome.inOrder = false;
+    if (outcome.inOrder) {
+      previous = id;
+      if (*id == outcome.rows) {
+        batch.BreakRun();
+      } else {
+        batch.Shift(*row, *id, outcome.rows - *id);
+      }
+    }
+    if (check) check->Visit(cursor, *row, batch);
+  }
+  if (check) check->Finish(batch);
+  batch.Flush();
+  outcome.failed = batch.renumberFailed() || state.stopping();
+  outcome.lastShifted = batch.lastShifted();
+  cursor.Close();
+  return outcome;
+}
+
+// ID order, on the snapshot the storage-order pass read: rows that pass
+// moved are written again whatever their place.
+void PassInIdOrder(LibraryState& state, TableCursor& cursor, std::string_view table, Outcome& outcome) {
+  if (!cursor.Open("SELECT ID FROM " + QuoteName(table) + " ORDER BY ID")) {
+    outcome.failed = true;
+    return;
+  }
+  MaintenanceBatch batch(state, table);
+  std::int64_t place = 0;
+  for (; !cursor.IsAtEnd() && !batch.renumberFailed() && !state.stopping(); cursor.MoveNext()) {
+    ++place;
+    std::int32_t id = 0;
+    cursor.GetInteger("ID", id);  // a value that is not a 32-bit integer counts as 0
+    const std::optional<RowIdentity> row = cursor.CurrentRow();
+    if (row && (id != place || (outcome.lastShifted && *row <= *outcome.lastShifted))) batch.SetId(*row, place);
+  }
+  batch.Flush();
+  outcome.failed = batch.renumberFailed() || state.stopping();
+  cursor.Close();
+}
+
+}  // namespace
+
+void Renumber(LibraryState& state, TableCursor& cursor, std::string_view table, LogCounter counter, RowCheck* check) {
+  // Rows logged while the run goes on are not renumbered: their IDs must lie
+  // above every place the run hands out, which the table's row count bounds.
+  std::int64_t bumped = 0;
+  {
+    dvr::LockGuard lock(state.writeLock());
+    std::int64_t& value = CounterValue(state.counters(), counter);
+    if (const std::optional<std::int64_t> bound = state.connection().RowCountBound(table); bound && value <= *bound) {
+      value = CounterAfter(*bound);
+    }
+    bumped = value;
+  }
+
+  cursor.HoldSnapshot(true);
+  Outcome outcome = PassInStorageOrder(state, cursor, table, check);
+  if (outcome.opened && !outcome.inOrder && !outcome.failed) PassInIdOrder(state, cursor, table, outcome);
+  cursor.HoldSnapshot(false);
+
+  std::int64_t next = 1;
+  if (outcome.opened && outcome.rows > 0) next = outcome.failed ? CounterAfter(outcome.highest) : CounterAfter(outcome.rows);
+  dvr::LockGuard lock(state.writeLock());
+  std::int64_t& value = CounterValue(state.counters(), counter);
+  // Unmoved since the start: nothing was logged meanwhile, and the counter
+  // follows the renumbered rows. Otherwise it stays above what was logged.
+  value = value == bumped ? next : std::max(value, outcome.failed ? next : value);
+}
+
+}  // namespace ledgerly
