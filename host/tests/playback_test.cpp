@@ -26,7 +26,7 @@ using dvrsim::testing::kPassword;
 using dvrsim::testing::SimProcess;
 using namespace std::chrono_literals;
 
-const std::string kPasswordEnv = std::string("DVRVIEW_PASSWORD=") + kPassword;
+const std::string kDevicePasswordEnv = std::string("DVRVIEW_PASSWORD=") + kPassword;
 
 // The JSON lines of one type, in order.
 std::vector<std::string> LinesOfType(const std::string& out, const std::string& type) {
@@ -39,7 +39,7 @@ std::vector<std::string> LinesOfType(const std::string& out, const std::string& 
 }
 
 // The first number or text value of key in a JSON line.
-int64_t Number(const std::string& line, const std::string& key) {
+int64_t NumberIn(const std::string& line, const std::string& key) {
   std::smatch match;
   if (!std::regex_search(line, match, std::regex("\"" + key + "\":(-?[0-9]+)"))) {
     ADD_FAILURE() << "no " << key << " in " << line;
@@ -47,7 +47,7 @@ int64_t Number(const std::string& line, const std::string& key) {
   }
   return std::stoll(match[1].str());
 }
-std::string Text(const std::string& line, const std::string& key) {
+std::string TextIn(const std::string& line, const std::string& key) {
   std::smatch match;
   return std::regex_search(line, match, std::regex("\"" + key + "\":\"([^\"]*)\"")) ? match[1].str() : "";
 }
@@ -74,8 +74,8 @@ class PlaybackProgramTest : public ::testing::Test {
   // dvrview with the simulator's password in the environment; the password
   // never appears in what it prints.
   static ProgramRun Dvrview(const std::vector<std::string>& args, const std::string* input = nullptr) {
-    ProgramRun run = input != nullptr ? RunDvrviewWithInput(args, *input, {kPasswordEnv}, 60s)
-                                      : RunDvrview(args, {kPasswordEnv}, 60s);
+    ProgramRun run = input != nullptr ? RunDvrviewWithInput(args, *input, {kDevicePasswordEnv}, 60s)
+                                      : RunDvrview(args, {kDevicePasswordEnv}, 60s);
     EXPECT_EQ(run.out.find(kPassword), std::string::npos) << run.out;
     EXPECT_EQ(run.err.find(kPassword), std::string::npos) << run.err;
     return run;
@@ -104,17 +104,17 @@ TEST_F(PlaybackProgramTest, ADownloadShowsItsProgressToAHundredAndLeavesItsFiles
   // The search list names both recordings; the first is downloaded.
   const std::vector<std::string> listed = LinesOfType(run.out, "listed-recording");
   ASSERT_EQ(listed.size(), 2u) << run.out;
-  EXPECT_EQ(Text(listed[0], "name"), "CH01_0001");
-  EXPECT_EQ(Text(listed[1], "name"), "CH02_0002");
+  EXPECT_EQ(TextIn(listed[0], "name"), "CH01_0001");
+  EXPECT_EQ(TextIn(listed[1], "name"), "CH02_0002");
   std::vector<int64_t> percents;
-  for (const std::string& line : LinesOfType(run.out, "download-progress")) percents.push_back(Number(line, "percent"));
+  for (const std::string& line : LinesOfType(run.out, "download-progress")) percents.push_back(NumberIn(line, "percent"));
   ASSERT_FALSE(percents.empty()) << run.out;
   EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << run.out;
   EXPECT_EQ(percents.back(), 100);
   const std::vector<std::string> end = LinesOfType(run.out, "download-end");
   ASSERT_EQ(end.size(), 1u) << run.out;
-  EXPECT_EQ(Number(end[0], "parts"), 2);
-  EXPECT_EQ(Number(end[0], "logId"), 1);
+  EXPECT_EQ(NumberIn(end[0], "parts"), 2);
+  EXPECT_EQ(NumberIn(end[0], "logId"), 1);
 
   // Exactly the recording's files, each listed at the end.
   std::set<std::string> files;
@@ -192,34 +192,34 @@ TEST_F(PlaybackProgramTest, PlayFollowsCommandsFromStandardInput) {
   const std::vector<std::string> commands = LinesOfType(run.out, "play-command");
   for (const std::string& command : commands) EXPECT_TRUE(Contains(command, "\"accepted\":true")) << command;
 
-  EXPECT_EQ(Text(status[0], "state"), "playing");
-  EXPECT_EQ(Number(status[0], "speed"), 1);
-  EXPECT_EQ(Text(status[0], "file"), Part(0));
+  EXPECT_EQ(TextIn(status[0], "state"), "playing");
+  EXPECT_EQ(NumberIn(status[0], "speed"), 1);
+  EXPECT_EQ(TextIn(status[0], "file"), Part(0));
   // Paused, the picture holds; a step shows exactly one more, back the one before.
-  EXPECT_EQ(Text(status[1], "state"), "paused");
-  EXPECT_EQ(Number(status[2], "picture"), Number(status[1], "picture"));
-  EXPECT_EQ(Number(status[2], "pictures"), Number(status[1], "pictures"));
-  EXPECT_EQ(Number(status[3], "picture"), Number(status[1], "picture") + 1);
-  EXPECT_EQ(Number(status[3], "pictures"), Number(status[1], "pictures") + 1);
-  EXPECT_EQ(Number(status[4], "picture"), Number(status[1], "picture"));
-  EXPECT_EQ(Number(status[4], "pictures"), Number(status[1], "pictures") + 2);
+  EXPECT_EQ(TextIn(status[1], "state"), "paused");
+  EXPECT_EQ(NumberIn(status[2], "picture"), NumberIn(status[1], "picture"));
+  EXPECT_EQ(NumberIn(status[2], "pictures"), NumberIn(status[1], "pictures"));
+  EXPECT_EQ(NumberIn(status[3], "picture"), NumberIn(status[1], "picture") + 1);
+  EXPECT_EQ(NumberIn(status[3], "pictures"), NumberIn(status[1], "pictures") + 1);
+  EXPECT_EQ(NumberIn(status[4], "picture"), NumberIn(status[1], "picture"));
+  EXPECT_EQ(NumberIn(status[4], "pictures"), NumberIn(status[1], "pictures") + 2);
   // The fast levels, each as the command left it; forward the stamps grow, backward they fall.
   std::vector<int64_t> speeds;
   for (const std::string& command : commands) {
-    if (Text(command, "command") == "fast" || Text(command, "command") == "reverse") speeds.push_back(Number(command, "speed"));
+    if (TextIn(command, "command") == "fast" || TextIn(command, "command") == "reverse") speeds.push_back(NumberIn(command, "speed"));
   }
   EXPECT_EQ(speeds, (std::vector<int64_t>{2, 4, -1, -2}));
-  EXPECT_GT(Number(status[6], "fileStampMs"), Number(status[5], "fileStampMs"));
-  EXPECT_EQ(Number(status[7], "speed"), -2);
-  EXPECT_LT(Number(status[8], "fileStampMs"), Number(status[7], "fileStampMs"));
+  EXPECT_GT(NumberIn(status[6], "fileStampMs"), NumberIn(status[5], "fileStampMs"));
+  EXPECT_EQ(NumberIn(status[7], "speed"), -2);
+  EXPECT_LT(NumberIn(status[8], "fileStampMs"), NumberIn(status[7], "fileStampMs"));
   // Next and previous file.
-  EXPECT_EQ(Text(status[9], "file"), Part(1));
-  EXPECT_EQ(Number(status[9], "entry"), 1);
-  EXPECT_EQ(Text(status[10], "file"), Part(0));
+  EXPECT_EQ(TextIn(status[9], "file"), Part(1));
+  EXPECT_EQ(NumberIn(status[9], "entry"), 1);
+  EXPECT_EQ(TextIn(status[10], "file"), Part(0));
   // A seek while paused shows the picture at three seconds at once.
-  EXPECT_EQ(Text(status[11], "state"), "paused");
-  EXPECT_GE(Number(status[11], "fileStampMs"), 3000);
-  EXPECT_LT(Number(status[11], "fileStampMs"), 3200);
+  EXPECT_EQ(TextIn(status[11], "state"), "paused");
+  EXPECT_GE(NumberIn(status[11], "fileStampMs"), 3000);
+  EXPECT_LT(NumberIn(status[11], "fileStampMs"), 3200);
 
   // The snapshot is a played-back picture of the recording's size.
   const std::optional<Picture> picture = ReadPng(shots.Path("playback-1.png"));
