@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
       AddDemoCommand(app, global),   AddLiveCommand(app, global),   AddConfigCommand(app, global),
       AddPtzCommand(app, global),    AddRecordCommand(app, global), AddLogCommand(app, global),
       AddPlayCommand(app, global),   AddDownloadCommand(app, global),
+      AddServeCommand(app, global),
   };
   try {
     app.parse(argc, argv);

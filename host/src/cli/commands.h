@@ -27,5 +27,6 @@ Command AddRecordCommand(CLI::App& app, const GlobalOptions& global);
 Command AddLogCommand(CLI::App& app, const GlobalOptions& global);
 Command AddPlayCommand(CLI::App& app, const GlobalOptions& global);
 Command AddDownloadCommand(CLI::App& app, const GlobalOptions& global);
+Command AddServeCommand(CLI::App& app, const GlobalOptions& global);
 
 }  // namespace dvrview

@@ -11,6 +11,9 @@ struct Picture {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgb;  // width * height * 3 bytes
+  // When the display callback got it: milliseconds of the system clock since
+  // 1970, which a browser on the same machine can compare with its own.
+  int64_t shownMs = 0;
 
   bool empty() const { return width <= 0 || height <= 0; }
 };

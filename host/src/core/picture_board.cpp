@@ -2,6 +2,7 @@
 // as RGB.
 #include "host/src/core/picture_board.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "dvr/engine.h"
@@ -35,12 +36,14 @@ void PictureBoard::Receive(Slot& slot, const DvrDisplayRecord& record) {
 void PictureBoard::Keep(Slot& slot, const DvrDisplayRecord& record) {
   const int bytesPerPixel = BytesPerPixel(slot.pixelFormat.load());
   const size_t bytes = size_t(record.width) * size_t(record.height) * size_t(bytesPerPixel);
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
   std::lock_guard lock(slot.mutex);
   slot.pixels.resize(bytes);
   std::memcpy(slot.pixels.data(), record.pixels, bytes);
   slot.width = record.width;
   slot.height = record.height;
   slot.bytesPerPixel = bytesPerPixel;
+  slot.shownMs = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
 }
 
 void* PictureBoard::UserFor(int session) { return &slots_.at(static_cast<size_t>(session)); }
@@ -55,6 +58,7 @@ void PictureBoard::Reset(int session) {
   std::lock_guard lock(slot.mutex);
   slot.pixels.clear();
   slot.width = slot.height = slot.bytesPerPixel = 0;
+  slot.shownMs = 0;
 }
 
 const PictureBoard::Slot& PictureBoard::At(int session) const { return slots_.at(static_cast<size_t>(session)); }
@@ -68,6 +72,7 @@ std::optional<Picture> PictureBoard::Latest(int session) const {
   Picture picture;
   picture.width = slot.width;
   picture.height = slot.height;
+  picture.shownMs = slot.shownMs;
   picture.rgb.resize(size_t(slot.width) * size_t(slot.height) * 3);
   const size_t pixels = size_t(slot.width) * size_t(slot.height);
   // Both pixel layouts the callback sees store blue, green, red in that order.

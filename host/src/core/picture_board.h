@@ -50,6 +50,7 @@ class PictureBoard {
     int width = 0;
     int height = 0;
     int bytesPerPixel = 0;
+    int64_t shownMs = 0;
     std::vector<uint8_t> pixels;  // as the callback got them
   };
   static void Receive(Slot& slot, const DvrDisplayRecord& record);

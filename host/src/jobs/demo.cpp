@@ -1,15 +1,12 @@
 // The demo's steps, in order.
 #include "host/src/jobs/demo.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <thread>
 
-#include "host/src/core/child_process.h"
 #include "host/src/core/host.h"
 #include "host/src/core/host_error.h"
 #include "host/src/core/interrupt.h"
@@ -25,6 +22,7 @@
 #include "host/src/jobs/snapshots.h"
 #include "host/src/jobs/step_runner.h"
 #include "host/src/jobs/watcher.h"
+#include "host/src/jobs/work_folder.h"
 #include "host/src/report/text_table.h"
 
 namespace dvrview {
@@ -34,7 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kDatabaseFile = "DvrData.mdb";
 // The simulated DVR: 16 channels at a size that keeps four streams light.
 const std::vector<std::string> kSimulatorArgs = {"--type", "39", "--size", "352x288", "--fps", "25"};
 // The setting the demo changes, and the channel whose PTZ camera it moves.
@@ -43,15 +40,6 @@ constexpr int kPtzChannel = 1;
 
 std::chrono::milliseconds Milliseconds(double seconds) {
   return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
-}
-
-std::filesystem::path NewTemporaryFolder() {
-  std::error_code error;
-  std::filesystem::path base = std::filesystem::temp_directory_path(error);
-  if (error) base = "/tmp";
-  std::string pattern = (base / "dvrview-demo-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw HostError("cannot make a folder under " + base.string());
-  return pattern;
 }
 
 // Serial bytes (hexadecimal text) split into the frames the DVR passed on,
@@ -112,13 +100,9 @@ class DemoRun {
   }
 
   std::string CreateDatabase() {
-    folder_ = options_.folder ? *options_.folder : NewTemporaryFolder();
+    folder_ = options_.folder ? *options_.folder : NewTemporaryFolder("dvrview-demo");
     std::filesystem::create_directories(folder_);
-    database_ = folder_ / kDatabaseFile;
-    if (std::filesystem::exists(database_)) throw HostError("a log database is already at " + database_.string());
-    const FinishedProgram made =
-        RunProgram({CompanionProgram("ledgerly-db").string(), "create", folder_.string(), kDatabaseFile}, 15s);
-    if (made.status != 0) throw HostError("ledgerly-db create failed (" + std::to_string(made.status) + "): " + made.output);
+    database_ = CreateLogDatabase(folder_);
     reporter_.Say("folder", "demo folder: " + folder_.string() + " (kept)", JsonObject().Add("path", folder_.string()));
     return "a new log database " + database_.string();
   }

@@ -34,6 +34,24 @@ std::string Query(const LogTable& table) {
   return query + " FROM " + table.name + " ORDER BY " + table.orderBy;
 }
 
+std::string ReadValue(const LedgerlyApi& ledgerly, const LogColumn& column);
+
+// The rows query selects, in the table's columns.
+LogRows ReadRows(const LedgerlyApi& ledgerly, const LogTable& table, const std::string& query) {
+  LogRows rows;
+  for (const LogColumn& column : table.columns) rows.header.push_back(column.name);
+  const int count = ledgerly.DBOpenTable(query.c_str());
+  if (count < 0) throw HostError(std::string("the log database cannot read table ") + table.name);
+  for (int i = 0; i < count; ++i) {
+    std::vector<std::string> row;
+    for (const LogColumn& column : table.columns) row.push_back(ReadValue(ledgerly, column));
+    rows.rows.push_back(std::move(row));
+    if (ledgerly.DBMoveNext() != 1) break;
+  }
+  ledgerly.DBCloseTable();
+  return rows;
+}
+
 std::string ReadValue(const LedgerlyApi& ledgerly, const LogColumn& column) {
   switch (column.type) {
     case ColumnType::kInteger: {
@@ -104,19 +122,21 @@ std::vector<const LogTable*> DefaultLogTables() {
 }
 
 LogRows ReadLogTable(const LedgerlyApi& ledgerly, const LogTable& table, int limit) {
-  LogRows rows;
-  for (const LogColumn& column : table.columns) rows.header.push_back(column.name);
-  const int count = ledgerly.DBOpenTable(Query(table).c_str());
-  if (count < 0) throw HostError(std::string("the log database cannot read table ") + table.name);
-  for (int i = 0; i < count; ++i) {
-    std::vector<std::string> row;
-    for (const LogColumn& column : table.columns) row.push_back(ReadValue(ledgerly, column));
-    rows.rows.push_back(std::move(row));
-    if (ledgerly.DBMoveNext() != 1) break;
-  }
-  ledgerly.DBCloseTable();
+  LogRows rows = ReadRows(ledgerly, table, Query(table));
   if (limit > 0 && rows.rows.size() > size_t(limit)) rows.rows.erase(rows.rows.begin(), rows.rows.end() - limit);
   return rows;
+}
+
+LogPage ReadLogPage(const LedgerlyApi& ledgerly, const LogTable& table, int offset, int count) {
+  LogPage page;
+  page.total = ledgerly.DBOpenTable(Query(table).c_str());
+  ledgerly.DBCloseTable();
+  if (page.total < 0) throw HostError(std::string("the log database cannot read table ") + table.name);
+  // Both numbers are integers the host made, never text from the request.
+  page.rows = ReadRows(ledgerly, table,
+                       Query(table) + " LIMIT " + std::to_string(std::max(count, 0)) + " OFFSET " +
+                           std::to_string(std::max(offset, 0)));
+  return page;
 }
 
 }  // namespace dvrview

@@ -41,4 +41,13 @@ struct LogRows {
 // database cannot open the table.
 LogRows ReadLogTable(const LedgerlyApi& ledgerly, const LogTable& table, int limit = 0);
 
+struct LogPage {
+  LogRows rows;
+  int total = 0;  // rows in the whole table
+};
+
+// At most count rows of table from row offset (0 the oldest). HostError
+// when the database cannot open the table.
+LogPage ReadLogPage(const LedgerlyApi& ledgerly, const LogTable& table, int offset, int count);
+
 }  // namespace dvrview

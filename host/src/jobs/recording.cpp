@@ -49,9 +49,8 @@ std::optional<Record> ReadRecord(std::ifstream& in) {
 }
 
 void ReportDataFile(Reporter& reporter, RecordedFile& file) {
-  std::ifstream data(file.path, std::ios::binary);
-  const std::optional<DvrRecordingHeader> header = ReadRecord<DvrRecordingHeader>(data);
-  const bool valid = header && std::memcmp(header->magic, DVR_RECORDING_MAGIC, DVR_RECORDING_MAGIC_SIZE) == 0;
+  const std::optional<DvrRecordingHeader> header = ReadRecordingHeader(file.path);
+  const bool valid = header.has_value();
   std::string text = "recorded: " + file.path.string() + ", " + std::to_string(file.size) + " bytes";
   JsonObject fields;
   fields.Add("path", file.path.string()).Add("bytes", uint64_t{file.size}).Add("kind", "data");
@@ -65,11 +64,7 @@ void ReportDataFile(Reporter& reporter, RecordedFile& file) {
   }
   std::filesystem::path indexPath = file.path;
   indexPath.replace_extension(".idx");
-  std::ifstream index(indexPath, std::ios::binary);
-  std::vector<DvrIndexRecord> records;
-  while (index) {
-    if (std::optional<DvrIndexRecord> record = ReadRecord<DvrIndexRecord>(index)) records.push_back(*record);
-  }
+  const std::vector<DvrIndexRecord> records = ReadIndexRecords(file.path);
   file.indexRecords = records.size();
   fields.Add("indexRecords", uint64_t{records.size()});
   reporter.Say("recorded-file", text, fields);
@@ -90,6 +85,24 @@ void ReportDataFile(Reporter& reporter, RecordedFile& file) {
 }
 
 }  // namespace
+
+std::optional<DvrRecordingHeader> ReadRecordingHeader(const std::filesystem::path& dataFile) {
+  std::ifstream data(dataFile, std::ios::binary);
+  const std::optional<DvrRecordingHeader> header = ReadRecord<DvrRecordingHeader>(data);
+  if (!header || std::memcmp(header->magic, DVR_RECORDING_MAGIC, DVR_RECORDING_MAGIC_SIZE) != 0) return std::nullopt;
+  return header;
+}
+
+std::vector<DvrIndexRecord> ReadIndexRecords(const std::filesystem::path& dataFile) {
+  std::filesystem::path indexPath = dataFile;
+  indexPath.replace_extension(".idx");
+  std::ifstream index(indexPath, std::ios::binary);
+  std::vector<DvrIndexRecord> records;
+  while (index) {
+    if (std::optional<DvrIndexRecord> record = ReadRecord<DvrIndexRecord>(index)) records.push_back(*record);
+  }
+  return records;
+}
 
 void StartRecording(Host& host, Reporter& reporter) {
   for (const SessionInfo& session : host.sessions().sessions()) {

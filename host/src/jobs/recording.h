@@ -4,12 +4,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
+
+#include "dvr/recording_media.h"
 
 #include "host/src/core/host.h"
 #include "host/src/report/reporter.h"
 
 namespace dvrview {
+
+// A data file's header; nullopt when the file has none.
+std::optional<DvrRecordingHeader> ReadRecordingHeader(const std::filesystem::path& dataFile);
+// The records of a data file's index (the .idx file beside it), in order;
+// empty when it has none.
+std::vector<DvrIndexRecord> ReadIndexRecords(const std::filesystem::path& dataFile);
 
 // Starts a manual recording of every picture session; HostError when the
 // recorder refuses one (its status says why).

@@ -291,4 +291,11 @@ SettingChange ChangeSetting(Host& host, int session, std::string_view assignment
   return change;
 }
 
+std::string ReadSetting(Host& host, int session, std::string_view key) {
+  int channel = 0;
+  const Setting* setting = Find(key, channel);
+  if (setting == nullptr) throw HostError("no setting " + std::string(key));
+  return setting->read(DeviceAccess(host, session), channel);
+}
+
 }  // namespace dvrview

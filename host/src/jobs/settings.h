@@ -35,4 +35,8 @@ struct SettingChange {
 // or a read that failed.
 SettingChange ChangeSetting(Host& host, int session, std::string_view assignment);
 
+// The value of setting key (spelled as in SettingNames, <n> a channel) as
+// the device has it now. HostError for an unknown key or a failed read.
+std::string ReadSetting(Host& host, int session, std::string_view key);
+
 }  // namespace dvrview
