@@ -8,6 +8,7 @@
 #include <string>
 
 #include "logdb/tests/support/raw_database.h"
+#include "logdb/tests/support/test_server.h"
 #include "logdb/tests/support/temp_folder.h"
 
 namespace ledgerly::testing {
@@ -105,6 +106,23 @@ TEST(ToolTest, RefusesBadArguments) {
     EXPECT_EQ(RunTool(arguments).status, 2) << arguments;
   }
   EXPECT_FALSE(std::filesystem::exists("a"));
+}
+
+// The log's tables on a server: made once, with the rows the file starts
+// with, and never over a log that is there already; the connection string,
+// which may hold a password, is never printed.
+TEST(ToolTest, CreatesTheLogOnAServer) {
+  const std::string server = TestServer::Shared().NewSchema() + " password=not-to-be-shown";
+  const std::string quoted = "\"" + server + "\"";
+  ASSERT_EQ(RunTool("create --server " + quoted + " --schema-version 4").status, 0);
+  RawDatabase raw = RawDatabase::OnServer(server);
+  EXPECT_EQ(raw.Value("SELECT version FROM dbversion"), "4");
+  EXPECT_EQ(raw.Rows("SELECT EventLogID, MissObjectID FROM LogID"), (Rows{{"1", "1"}}));
+  EXPECT_EQ(raw.Value("SELECT count(*) FROM playback"), "0");
+  const Outcome again = RunTool("create --server " + quoted);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.output.find("not-to-be-shown"), std::string::npos) << again.output;
+  EXPECT_EQ(raw.Value("SELECT version FROM dbversion"), "4");
 }
 
 }  // namespace
