@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "logdb/store/db_connection.h"
+#include "logdb/sql/sql_literals.h"
 #include "logdb/store/db_cursor.h"
 #include "logdb/tests/support/back_ends.h"
+#include "logdb/tests/support/like_cases.h"
 #include "logdb/tests/support/raw_database.h"
 #include "logdb/tests/support/test_server.h"
 #include "logdb/tests/support/temp_folder.h"
@@ -282,6 +284,20 @@ TEST_P(AccessLayerTest, LikeFollowsTheDialect) {
   EXPECT_EQ(Stored("SELECT ID FROM RECORDLOG WHERE ErrorMark = 1 ORDER BY ID"), (Rows{{"1"}, {"3"}}));
   Run("UPDATE recordlog SET ErrorMark = FALSE WHERE FileUrl LIKE '/rec/cam\\_1/a%' ESCAPE '\\'");
   EXPECT_EQ(Stored("SELECT ID FROM RECORDLOG WHERE ErrorMark = 1 ORDER BY ID"), (Rows{{"3"}}));
+}
+
+// The engine's own LIKE: every pattern matches as the dialect says, on both
+// back ends.
+TEST_P(AccessLayerTest, LikeMatchesEveryPatternAsTheDialectSays) {
+  int id = 0;
+  for (const LikeCase& c : kLikeCases) Run("INSERT INTO LOG (ID, IP) VALUES (" + std::to_string(++id) + ", " + QuoteText(c.text) + ")");
+  id = 0;
+  for (const LikeCase& c : kLikeCases) {
+    const std::string query =
+        "SELECT ID FROM LOG WHERE ID = " + std::to_string(++id) + " AND IP LIKE " + QuoteText(c.pattern);
+    ASSERT_TRUE(cursor_.Open(query)) << query;
+    EXPECT_EQ(cursor_.RecordCount(), c.matches ? 1 : 0) << c.pattern << " on " << c.text;
+  }
 }
 
 LEDGERLY_ON_BOTH_BACK_ENDS(AccessLayerTest);
