@@ -38,11 +38,11 @@ int FreeLoopbackPort() {
 }  // namespace
 
 TestServer& TestServer::Shared() {
-  static TestServer server;
+  static TestServer server(Syncs::kNo);
   return server;
 }
 
-TestServer::TestServer() {
+TestServer::TestServer(Syncs syncs) : syncs_(syncs) {
   char pattern[] = "/tmp/ledgerly-server-XXXXXX";
   if (!::mkdtemp(pattern)) throw std::runtime_error("cannot make the server's folder");
   folder_ = pattern;
@@ -70,11 +70,10 @@ void TestServer::RunAsServerUser(const std::string& command) const {
 }
 
 void TestServer::Start() {
-  // Without syncs to the disk: an abrupt stop of the server (StopAbruptly)
-  // keeps what reached the system, which is every commit it acknowledged.
   RunAsServerUser(std::string(kServerPrograms) + "pg_ctl -D " + folder_ + "/data -l " + folder_ +
                   "/server.log -t 60 -w -o \"-k " + folder_ + " -p " + std::to_string(port_) +
-                  " -c listen_addresses=127.0.0.1 -c max_connections=100 -c fsync=off\" start >/dev/null");
+                  " -c listen_addresses=127.0.0.1 -c max_connections=100" +
+                  (syncs_ == Syncs::kNo ? " -c fsync=off" : "") + "\" start >/dev/null");
   running_ = true;
 }
 

@@ -12,9 +12,16 @@ namespace ledgerly::testing {
 
 class TestServer {
  public:
-  // The program's server, started at the first call; throws when it cannot
-  // be started.
+  // Whether the server syncs its log to the disk at each commit. The tests'
+  // server does not: an abrupt stop of the server keeps what reached the
+  // system, which is every commit it acknowledged. A benchmark's does.
+  enum class Syncs { kNo, kYes };
+
+  // The program's server (no syncs), started at the first call; throws when
+  // it cannot be started.
   static TestServer& Shared();
+  // A server of one's own.
+  explicit TestServer(Syncs syncs);
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
@@ -30,7 +37,6 @@ class TestServer {
   void Start();
 
  private:
-  TestServer();
   void Stop(const char* mode);
   void RunAsServerUser(const std::string& command) const;
 
@@ -38,6 +44,7 @@ class TestServer {
   int port_ = 0;
   int schemas_ = 0;
   bool running_ = false;
+  Syncs syncs_;
 };
 
 }  // namespace ledgerly::testing
