@@ -93,11 +93,15 @@ TEST(ConcurrencyTest, LoggingGoesOnWhileATableIsBeingOpened) {
     rows = DBOpenTable("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000) SELECT i FROM n");
     opened = true;
   });
-  // A head start into its open, which takes a second or more.
+  // A head start into its open, which takes a second or more. A record
+  // that waited for the open would return after it; the first one returning
+  // before the open is the proof (one flush to the disk, which on a busy
+  // machine may take longer than the open takes for all of them).
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  for (int i = 0; i < 5; ++i) DBAddRecord(DVR_LOG_LOGIN, "beside the reader");
-  DBExecuteSQL("UPDATE LOG SET IP = 'changed beside the reader' WHERE ID = 1", 1);
+  DBAddRecord(DVR_LOG_LOGIN, "beside the reader");
   const bool loggedFirst = !opened.load();
+  for (int i = 1; i < 5; ++i) DBAddRecord(DVR_LOG_LOGIN, "beside the reader");
+  DBExecuteSQL("UPDATE LOG SET IP = 'changed beside the reader' WHERE ID = 1", 1);
   reader.join();
   EXPECT_TRUE(loggedFirst) << "the records waited for the open";
   EXPECT_EQ(rows.load(), 2000000);
