@@ -5,8 +5,9 @@ namespace ledgerly {
 namespace {
 
 constexpr const char* kCursorName = "ledgerly_rows";
-// Rows per fetch: few round trips, and a batch of a few hundred kilobytes at most.
-constexpr const char* kFetch = "FETCH FORWARD 512 FROM ledgerly_rows";
+// Rows per fetch: few round trips, and a batch of a few hundred kilobytes
+// for the log's usual rows (4096 read no faster in the benchmark).
+constexpr const char* kFetch = "FETCH FORWARD 1024 FROM ledgerly_rows";
 
 }  // namespace
 
