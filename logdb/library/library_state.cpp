@@ -6,6 +6,7 @@
 #include <string>
 
 #include "logdb/library/record_statements.h"
+#include "logdb/library/server_timeout.h"
 
 namespace ledgerly {
 namespace {
@@ -31,7 +32,7 @@ LibraryState::LibraryState(std::string_view folder, std::string_view fileName, s
   {
     dvr::LockGuard writeLock(writeLock_);
     if (!serverConnectionString.empty()) {
-      if (!connection_.OpenServer(std::string(serverConnectionString))) return;
+      if (!connection_.OpenServer(std::string(serverConnectionString), ServerAnswerTimeout())) return;
     } else if (!connection_.Open(path, password)) {
       return;
     }

@@ -88,9 +88,9 @@ StatementHandle PrepareEngineSql(sqlite3* db, std::string_view sql) {
 
 DbConnection::~DbConnection() { Close(); }
 
-bool DbConnection::OpenServer(const std::string& connectionString) {
+bool DbConnection::OpenServer(const std::string& connectionString, std::chrono::milliseconds answerTimeout) {
   Close();
-  server_ = ServerConnection::Open(connectionString);
+  server_ = ServerConnection::Open(connectionString, answerTimeout);
   if (!server_) return false;
   PublishServerCatalog();
   return true;

@@ -52,8 +52,10 @@ class DbConnection {
   // Closes first, then connects to the server the connection string names
   // (libpq's form). False when no connection is made or the server holds no
   // log. Once open the connection stays open: a call while the server is
-  // away fails, and the next one connects again.
-  bool OpenServer(const std::string& connectionString);
+  // away, or whose answer takes longer than answerTimeout, fails, and the
+  // next one connects again.
+  bool OpenServer(const std::string& connectionString,
+                  std::chrono::milliseconds answerTimeout = kDefaultServerAnswerTimeout);
   bool IsOpen() const { return db_ != nullptr || server_ != nullptr; }
   // The log lives on a server that other viewers write to as well.
   bool OnServer() const { return server_ != nullptr; }

@@ -38,10 +38,11 @@ std::optional<std::int64_t> IntegerAt(PGresult* result, int row, int column) {
 
 }  // namespace
 
-std::unique_ptr<ServerConnection> ServerConnection::Open(const std::string& connectionString) {
-  ServerHandle connection = ConnectToServer(connectionString);
+std::unique_ptr<ServerConnection> ServerConnection::Open(const std::string& connectionString,
+                                                        std::chrono::milliseconds answerTimeout) {
+  ServerHandle connection = ConnectToServer(connectionString, answerTimeout);
   if (!connection) return nullptr;
-  auto opened = std::make_unique<ServerConnection>(connectionString, std::move(connection));
+  auto opened = std::make_unique<ServerConnection>(connectionString, answerTimeout, std::move(connection));
   if (!opened->ReadCatalog() || !opened->catalog_->columns.HasTable("LogID")) return nullptr;
   return opened;
 }

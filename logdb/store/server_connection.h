@@ -8,6 +8,7 @@
 // outside a transaction; a call while the server is away fails.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,9 +25,12 @@ namespace ledgerly {
 class ServerConnection {
  public:
   // Null when no connection is made or the server holds no log (no LogID table).
-  static std::unique_ptr<ServerConnection> Open(const std::string& connectionString);
-  ServerConnection(std::string connectionString, ServerHandle connection)
-      : connectionString_(std::move(connectionString)), connection_(std::move(connection)) {}
+  static std::unique_ptr<ServerConnection> Open(const std::string& connectionString,
+                                                std::chrono::milliseconds answerTimeout);
+  ServerConnection(std::string connectionString, std::chrono::milliseconds answerTimeout, ServerHandle connection)
+      : connectionString_(std::move(connectionString)),
+        answerTimeout_(answerTimeout),
+        connection_(std::move(connection)) {}
   ~ServerConnection();
   ServerConnection(const ServerConnection&) = delete;
   ServerConnection& operator=(const ServerConnection&) = delete;
@@ -64,7 +68,7 @@ class ServerConnection {
 
   PGconn* native() const { return connection_.get(); }
   // A new connection to the same server for reading; null when none is made.
-  ServerHandle OpenReader() const { return ConnectToServer(connectionString_); }
+  ServerHandle OpenReader() const { return ConnectToServer(connectionString_, answerTimeout_); }
   // Outside a transaction: the connection works, made again if it broke.
   bool Usable();
 
@@ -72,6 +76,7 @@ class ServerConnection {
   bool InTransactionBlock() const;
 
   const std::string connectionString_;
+  const std::chrono::milliseconds answerTimeout_;
   ServerHandle connection_;
   std::shared_ptr<const ServerCatalog> catalog_ = std::make_shared<ServerCatalog>();
   int hostDepth_ = 0;

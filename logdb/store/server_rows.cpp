@@ -16,8 +16,8 @@ bool ServerRows::Open(PGconn* connection, std::string sql) {
   connection_ = connection;
   sql_ = std::move(sql);
   if (!Declare()) return false;
-  description_.reset(PQdescribePortal(connection_, kCursorName));
-  if (!description_ || PQresultStatus(description_.get()) != PGRES_COMMAND_OK) {
+  if (PQsendDescribePortal(connection_, kCursorName)) description_ = AwaitResult(connection_);
+  if (!description_) {
     RunServerCommand(connection_, "CLOSE ALL");
     description_.reset();
     connection_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
@@ -30,12 +31,19 @@ struct ServerResultClearer {
 };
 using ServerResult = std::unique_ptr<PGresult, ServerResultClearer>;
 
+// How long a statement waits for the server's answer unless told otherwise.
+inline constexpr std::chrono::milliseconds kDefaultServerAnswerTimeout{30'000};
+
 // Connects and sets the session up (every commit waits for the server's
 // disk). The library's time-outs come first in the settings, so that the
 // string's own choices win: a connection attempt gives up after 5 seconds,
-// and a server that stops answering is given up after 10. Null when no
-// connection is made.
-ServerHandle ConnectToServer(const std::string& connectionString);
+// and data the server does not acknowledge for 10 seconds breaks the
+// connection. A statement whose answer takes longer than answerTimeout
+// (the server stopped answering, or a lock it waits for is held that long)
+// fails and breaks the connection, which the next call makes again. Null
+// when no connection is made.
+ServerHandle ConnectToServer(const std::string& connectionString,
+                             std::chrono::milliseconds answerTimeout = kDefaultServerAnswerTimeout);
 
 // A connection that broke (the server went away) is made again; false when
 // it cannot be. Only outside a transaction: one that broke is lost anyway.
@@ -46,6 +54,11 @@ bool EnsureConnected(PGconn* connection);
 ServerResult RunOnServer(PGconn* connection, std::string_view sql, std::span<const DbValue> values = {});
 // The same for statements without values that return nothing we need.
 bool RunServerCommand(PGconn* connection, const char* sql);
+
+// The result of a statement sent (PQsend...) on the connection, waited for
+// no longer than the connection's answer time-out; null on an error or
+// when the time is up.
+ServerResult AwaitResult(PGconn* connection);
 
 // The number of rows a finished command changed.
 std::int64_t ChangedRows(PGresult* result);

@@ -1,6 +1,9 @@
 // DbConnection and DbCursor over a real database file and a real server:
 // statements, typed values, navigation, write-back of edits, and transactions.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
 
 #include "logdb/store/db_connection.h"
 #include "logdb/sql/sql_literals.h"
@@ -301,6 +304,38 @@ TEST_P(AccessLayerTest, LikeMatchesEveryPatternAsTheDialectSays) {
 }
 
 LEDGERLY_ON_BOTH_BACK_ENDS(AccessLayerTest);
+
+// A server that stops answering (its process for this connection halted):
+// a call fails once the answer time-out has passed, never much later, and
+// once the server answers again the next call connects anew.
+TEST(ServerConnectionTest, GivesUpOnAServerThatStopsAnswering) {
+  const std::string server = TestServer::Shared().NewLog();
+  DbConnection connection;
+  ASSERT_TRUE(connection.OpenServer(server, std::chrono::milliseconds(1000)));
+  ASSERT_TRUE(connection.Execute("INSERT INTO LOG (ID) VALUES (1)"));
+  const RawDatabase raw = RawDatabase::OnServer(server);
+  const Rows others = raw.Rows(
+      "SELECT pid FROM pg_stat_activity WHERE backend_type = 'client backend' AND pid <> pg_backend_pid()");
+  ASSERT_EQ(others.size(), 1u);
+  const pid_t writer = std::stoi(others[0][0]);
+  ASSERT_EQ(::kill(writer, SIGSTOP), 0);
+  struct Resume {
+    pid_t pid;
+    ~Resume() { ::kill(pid, SIGCONT); }
+  } resume{writer};
+
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_FALSE(connection.Execute("INSERT INTO LOG (ID) VALUES (2)"));
+  const auto waited = std::chrono::steady_clock::now() - begin;
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_LT(waited, std::chrono::milliseconds(3000));
+  ::kill(writer, SIGCONT);
+  EXPECT_TRUE(connection.Execute("INSERT INTO LOG (ID) VALUES (3)"));
+  // The statement that timed out had reached the server, which may still run
+  // it once it goes on: its outcome is the server's, the others are certain.
+  const Rows stored = raw.Rows("SELECT ID FROM LOG WHERE ID <> 2 ORDER BY ID");
+  EXPECT_EQ(stored, (Rows{{"1"}, {"3"}}));
+}
 
 }  // namespace
 }  // namespace ledgerly::testing
