@@ -184,9 +184,12 @@ DVR_EXPORT int DBSetPassword(const char* password);
  * dense across viewers; nothing is compacted at the start; DBRearrange runs
  * as one transaction that other viewers' logging waits for, and a full run
  * does not check recordings' files (the recordings of a fleet lie on many
- * PCs). A server that is away makes the calls fail, each within about ten
- * seconds at most; the next call connects again. LIKE takes a quoted pattern
- * there. Every commit waits for the server's disk. */
+ * PCs). A server that is away makes the calls fail; so does an answer that
+ * takes longer than the build's time-out (30 s unless changed: a server that
+ * stopped answering, or a lock held that long by another viewer's
+ * maintenance run), whose statement the server may still carry out. The
+ * next call connects again. LIKE takes a quoted pattern there. Every commit
+ * waits for the server's disk. */
 DVR_EXPORT int DBSetServer(const char* connectionString);
 
 /* Opens the database folder + fileName (folder ends with '/'), compacting it
