@@ -1,6 +1,8 @@
 /*
  * dvr/engine.h - the stream engine library (libdvrengine.so): creating the
  * engine objects that a host hands to the viewer's libraries, and their options.
+ * The live engine comes first, the playback engine (recorded files and
+ * downloads) after it.
  *
  * What it is for. The live library (LiveDllInitial) needs a live engine: an
  * object in the layout of dvr/stream_engine.h that reaches devices, performs
@@ -62,9 +64,14 @@
  *    call). stampMs counts milliseconds from the session's first picture of
  *    this connection, by the device's clock where the stream carries it;
  *    infoText holds the device time of the frame, "YYYY-MM-DD HH:MM:SS.mmm".
- *    dataKind DVR_BITS_VIDEO (recordingStateA the DVR_STREAM_KIND_... of the
- *    session's recording, recordingStateB the channel shown) or
- *    DVR_BITS_AUDIO, a kind that carries no recording state; signalPresent 1.
+ *    dataKind DVR_BITS_VIDEO or DVR_BITS_AUDIO (a kind that carries no
+ *    recording state); signalPresent 1. The two recording state bytes of a
+ *    video record come in as the engine's: recordingStateA the
+ *    DVR_STREAM_KIND_... of the session's recording, recordingStateB the
+ *    channel shown. The live library hands them to the recorder module
+ *    (Get_BitsImage_Handle), which does not read them and writes its own
+ *    state and reason into them (CAPTURO_STATE_..., CAPTURO_REASON_..., see
+ *    dvr/capturo.h): after that call they say what the recorder does.
  *    Only MJPEG, H.264 and G.711 mu-law media are recording data.
  *  - DvrLiveAudioPacket: 40 ms of 8000 Hz mono 16-bit PCM (640 bytes).
  *
@@ -192,6 +199,223 @@ typedef struct DvrEngineSessionStats {
  * streaming is measured while it runs (each figure is a recent value). 1 =
  * copied; 0 for a NULL argument or a number that is not connected. */
 DVR_EXPORT int DvrLiveEngineGetSessionStats(DvrLiveEngine* engine, int session, DvrEngineSessionStats* stats);
+
+/* ==== Playback engine ============================================================== */
+
+/*
+ * What it is for. The playback library (PlaybackDllInitail) needs a playback
+ * engine: an object in the layout of dvr/stream_engine.h that opens recorded
+ * files (the recording media format, dvr/recording_media.h) in 16 play slots,
+ * plays them at the pace of their time stamps in the motion the play control
+ * asks for, decodes their pictures with libavcodec, and downloads recordings
+ * from a device (docs/device-protocol.md), showing one while it arrives in
+ * the download slot (index 17).
+ *
+ * Threads. Every export and operation may be called from any thread. Each
+ * open play slot, and a shown or running download, has a player thread of
+ * its own that makes every callback of its index (QIVPB_GetRawImage,
+ * QIVPB_GetRawAudio, QIVPB_GetCallError) one at a time, holding no engine
+ * lock; a download also has a thread that fetches and writes its files and
+ * makes its status callbacks. File close (slot 9), a new open of the same
+ * index, download stop (slot 23) and a new download start join them, so after
+ * they return no callback of that index runs; DvrPlaybackEngineDestroy joins
+ * every thread. A callback may call the play control, adjust and display
+ * operations of its own index; one that closes its own slot gets the stop,
+ * and the thread is joined by destroy.
+ *
+ * File open (slot 8). *slotIndex (1..16) is the slot; the request is the
+ * playback library's open request (dvr/rewindor.h). The engine refuses
+ * (result 0, no callback ever) a file that cannot be opened, whose header is
+ * not a recording's, that holds no whole picture record (a file still being
+ * recorded may be empty yet), a start or end offset where no frame record
+ * begins, or a request whose direction or level is out of range. Pictures
+ * are MJPEG or H.264; H.264 pictures go out in the order they are stored
+ * (a recording of a stream with B-frames shows them out of order).
+ *  - Start offset: the first picture played is the frame record there (the
+ *    index names key frames, so H.264 decodes from it); 0 the first.
+ *  - End offset: the record of the last second to play, as the file's index
+ *    names it; every picture of that index record's second plays. Without
+ *    such an index record the picture at the end offset is the last. An end
+ *    before the start plays nothing: the end of the file is reported at once.
+ *  - Audio mode 1: the sound is delivered (display mode 3); 2: not (mode 2).
+ *  - Recording flag: the file is still being written; at its end the player
+ *    waits for more and plays it as it comes, until it has not grown for the
+ *    request time-out (DvrPlaybackEngineSetTimeouts).
+ *  - Direction and level: the motion it starts in; direction 1 starts at the
+ *    last picture and plays backward.
+ *  - Stream selector: a recording holds one stream; the value is not used.
+ *
+ * Motion. A player plays at the pace of the recording's time stamps: at
+ * level n (0..4) the device time it shows runs 2^n times as fast as the wall
+ * clock (1, 2, 4, 8 and 16 times), forward or backward. At normal speed
+ * it shows every picture, one that is late at once, unless it has fallen
+ * more than a second of wall time behind: then it moves on to the latest one
+ * the pace has reached. Above normal speed it shows at most 25 pictures a
+ * second and keeps the pace by leaving pictures out, always showing the
+ * latest one the pace has reached; fast
+ * through H.264 it shows key frames rather than decode more than 8 pictures
+ * to reach one. Backward through H.264 each group of pictures is decoded
+ * from its key frame once and shown in reverse. Sound is delivered only
+ * forward at normal speed. Play control (slot 11) triples, 1 = accepted:
+ *   (0, 0, n) forward at level n;  (0, 1, n) backward at level n;
+ *   (1, 255, 255) pause;  (255, 255, 255) run on as before the pause;
+ *   (2, 0, 255) one picture forward, (2, 1, 255) one picture back: each
+ *   shows exactly one picture and leaves the player paused (at the last or
+ *   first picture the end or start of the file is reported instead).
+ * Any other triple is refused with 0. Commands take effect in the order sent.
+ *
+ * Adjust (slot 24). Selector DVR_ADJUST_POSITION: value = seconds from the
+ * file's first picture (the frame record's play position); the player moves
+ * to the first picture of its range at or after it (the last, beyond the
+ * end) and shows it at once, also while paused. Selector DVR_ADJUST_FLIP:
+ * value DVR_FLIP_...; later pictures are flipped. 1 = done; 0 for an index
+ * without a file, another selector or a flip value out of range. The
+ * download adjust (slot 25) moves the download's player to its first picture.
+ *
+ * Display and audio switch (slots 14 and 27): 0 hidden (frame records still
+ * come, without a picture, so that the play position moves on; nothing is
+ * decoded), 2 pictures, 3 pictures and sound. A file opens in mode 3 with
+ * audio mode 1, else 2.
+ *
+ * Records the engine fills (QIVPB_GetRawImage; field meanings that
+ * dvr/rewindor.h leaves to the engine): a RewindorEngineFrame for every
+ * picture shown, valid during the call. pixels: the picture in the pixel
+ * format set (DvrPlaybackEngineSetPixelFormat), rows without padding, NULL
+ * while hidden; width, height (0 while hidden); timeStamp the device time of
+ * the picture (the file header's start time plus its stamp), timeStampValid
+ * 1; position days, hours, minutes, seconds: whole seconds from the first
+ * picture of the file (of the download's first part); progress: percent of
+ * the play range played (of the whole download's time for index 17);
+ * downloadFileNumber the part k of the picture's file; fileName that file's
+ * path. extra[0] the picture's number among the track's pictures, extra[1]
+ * its stamp within its file, extra[2] its compressed size in bytes, extra[3]
+ * the speed: 1, 2, 4, 8, 16 forward, the negative backward, 0 paused.
+ * QIVPB_GetRawAudio: record = a DvrLiveAudioPacket (dvr/onwatch.h) of 8000 Hz
+ * mono 16-bit PCM, the third value its byte count.
+ *
+ * Notices (QIVPB_GetCallError, index 1..17): type and key=value lines,
+ *   DVR_ENGINE_FILE_END   "File.Path=<file>\nTime=<time of the last picture>\n"
+ *                         going forward past the last picture of the range
+ *                         (or a step forward there);
+ *   DVR_ENGINE_FILE_START the same text, going backward before the first;
+ *   DVR_ENGINE_FILE_ERROR "Status=error\nFile.Path=..\nTime=..\nReason=..\n"
+ *                         the file could not be read any further;
+ *   DVR_ENGINE_FILE_FAULTY the same text: the file is damaged (a record that
+ *                         no writer writes, a payload that does not match its
+ *                         checksum, or a file that ends before the last stamp
+ *                         its header names). After an error the player stops
+ *                         until the next command. Each is reported once per
+ *                         arrival; the player stays where it is.
+ * Dates in status texts are "year/month/day hour:minute:second".
+ *
+ * Downloads (slot 21). The request is a DvrEngineDownloadRequest (below):
+ * the device, its supervisor's credentials, the recording's name as the
+ * device's search list gives it, and the target path. 1 = started; 0 for a
+ * size below 432, an empty address, a port of 0, a name that is empty, longer
+ * than 15 characters or not terminated, an empty target or one whose folder
+ * does not exist. A running download is stopped first. The engine fetches the
+ * group file (a recording without one has one part), the header of the last
+ * part, then each part's data and index, and writes them beside the target:
+ * base.qiv, base.idx, base_1.qiv, base_1.idx, ... and base.grp, where base
+ * is the target path without its extension. Names from the device never
+ * become paths. The group file names the parts whose header has arrived; a
+ * file that got nothing before a failure is not left. Status texts go
+ * to QIVPB_GetCallError with index 17 and type DVR_ENGINE_DOWNLOAD_STATUS, in
+ * this order:
+ *   "Status=download_first\nFile.Path=<base.qiv>\nDownload.TotalTime=0/0/0 h:m:s\n
+ *    Server.Time=<start time>\n" once the first part's header is written
+ *    (total time: the recording's length);
+ *   "Status=normal\nDVR.Percent=<p>\nServer.Time=<time reached>\n" each time
+ *    the percentage of the recording's time on disk grows, up to 100;
+ *   "Status=download_switch_file\nFile.Path=<base_k.qiv>\nServer.Time=<its start>\n"
+ *    when part k (k >= 1) begins;
+ *   "Status=download_end\nServer.Time=<end time>\nFile.Path=<base.grp>\n" when
+ *    every part and index is written.
+ * A download that cannot go on ends with one status and no download_end:
+ *   "Status=hdd_no_size\nReason=<the device's|the local> disk is full\n" when
+ *    the device answers that its disk is full (HTTP 507) or the local disk has
+ *    no room (the file being written keeps what fitted);
+ *   "Status=no_record_data\nReason=..\n" when the device is unreachable,
+ *    refuses the credentials, does not have the recording, or an answer
+ *    breaks off.
+ * While the request's show flag is set or the display is switched on (slot
+ * 27), a player plays the parts as they arrive, as a file being recorded is
+ * played, from the first picture on; its end of file comes once the download
+ * is over. Download play control (slot 22) takes the play control triples.
+ */
+
+/* Event types of QIVPB_GetCallError. */
+#define DVR_ENGINE_FILE_END 1
+#define DVR_ENGINE_FILE_START 2
+#define DVR_ENGINE_FILE_ERROR 3
+#define DVR_ENGINE_FILE_FAULTY 4
+#define DVR_ENGINE_DOWNLOAD_STATUS 5
+
+/* Flip values of the adjust operation (selector DVR_ADJUST_FLIP). */
+#define DVR_FLIP_NONE 0
+#define DVR_FLIP_VERTICAL 1   /* upside down */
+#define DVR_FLIP_HORIZONTAL 2 /* mirrored */
+#define DVR_FLIP_BOTH 3       /* turned half round */
+
+/* A download request, 432 bytes. Laid out like the playback library's
+ * RewindorDownloadRequest: targetPath and show are the fields it reads too. */
+typedef struct DvrEngineDownloadRequest {
+  char address[64];        /* the device's host name or dotted address */
+  uint16_t httpPort;
+  uint8_t reserved66[2];   /* 0 */
+  char userName[32];       /* an account of the device's supervisor group */
+  char password[32];
+  char recordingName[16];  /* NAME of the device's search list line */
+  SYSTEMTIME startTime;    /* the search list's time of it; not used */
+  char targetPath[260];    /* the first part's path; its folder must exist */
+  uint8_t reserved424[4];  /* 0 */
+  uint8_t show;            /* nonzero: play the download while it arrives */
+  uint8_t reserved429[3];  /* 0 */
+} DvrEngineDownloadRequest;
+
+/* Creates a playback engine with the default options (connect time-out 3000
+ * ms, request time-out 5000 ms, pictures in DVR_PIXEL_BGRA32). NULL when out
+ * of memory. Any thread. */
+DVR_EXPORT DvrPlaybackEngine* DvrPlaybackEngineCreate(void);
+
+/* Closes every slot, stops the download, joins every thread the engine
+ * started and frees the engine. The caller must not be inside one of its
+ * callbacks, and no other call may use the engine meanwhile or afterwards.
+ * NULL is a no-op. */
+DVR_EXPORT void DvrPlaybackEngineDestroy(DvrPlaybackEngine* engine);
+
+/* Time-outs in milliseconds, each 1..600000, for files opened and downloads
+ * started from now on: connectMs bounds reaching a device; requestMs the
+ * silence after which a download's answer counts as broken off, and how long
+ * a file being recorded may stay as it is before its end counts as the end.
+ * 1 = set; 0 for a NULL engine or a value out of range (nothing changes). */
+DVR_EXPORT int DvrPlaybackEngineSetTimeouts(DvrPlaybackEngine* engine, int connectMs, int requestMs);
+
+/* The pixel format of pictures of files opened from now on: DVR_PIXEL_BGRA32,
+ * DVR_PIXEL_BGR24 or DVR_PIXEL_I420. 1 = set; 0 for a NULL engine or another
+ * value. */
+DVR_EXPORT int DvrPlaybackEngineSetPixelFormat(DvrPlaybackEngine* engine, int pixelFormat);
+
+/* What the players of an index have done since the engine was created: every
+ * file opened in it (the files of a play list one after the other), the one
+ * open now included. Times are CPU time of their threads in nanoseconds. */
+typedef struct DvrEnginePlayerStats {
+  uint64_t picturesDecoded;   /* pictures the decoder gave */
+  uint64_t picturesDelivered; /* QIVPB_GetRawImage calls with a picture */
+  uint64_t framesDelivered;   /* QIVPB_GetRawImage calls */
+  uint64_t soundsDelivered;   /* QIVPB_GetRawAudio calls */
+  uint64_t noticesDelivered;  /* QIVPB_GetCallError calls */
+  uint64_t readNs;            /* reading and checking payloads */
+  uint64_t decodeNs;          /* in the picture decoder */
+  uint64_t convertNs;         /* in pixel conversion and flips */
+  uint64_t callbackNs;        /* inside QIVPB_GetRawImage */
+  uint64_t threadNs;          /* the whole player thread */
+} DvrEnginePlayerStats;
+
+/* Copies the figures of index (1..16, 17 the download) into *stats; a player
+ * that runs is measured while it runs (each figure is a recent value). 1 =
+ * copied; 0 for a NULL argument or an index that never had a player. */
+DVR_EXPORT int DvrPlaybackEngineGetPlayerStats(DvrPlaybackEngine* engine, int index, DvrEnginePlayerStats* stats);
 
 #ifdef __cplusplus
 } /* extern "C" */

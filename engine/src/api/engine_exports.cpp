@@ -1,14 +1,19 @@
-// The C exports of libdvrengine.so: thin checks over the live engine.
+// The C exports of libdvrengine.so: thin checks over the live and the
+// playback engine.
 #include <memory>
 #include <new>
 #include <string>
 
 #include "dvr/engine.h"
 #include "engine/src/live/live_engine.h"
+#include "engine/src/media/pixel_formats.h"
 #include "engine/src/net/discovery.h"
+#include "engine/src/playback/playback_engine.h"
 #include "engine/src/util/bounded_text.h"
+#include "engine/src/util/guarded_call.h"
 
 using dvrengine::LiveEngine;
+using dvrengine::PlaybackEngine;
 
 namespace {
 
@@ -17,11 +22,11 @@ constexpr long kMaxTimeoutMs = 600000;
 
 template <typename F>
 int Guarded(F&& body) {
-  try {
-    return body();
-  } catch (...) {
-    return 0;
-  }
+  return dvrengine::GuardedCall(std::forward<F>(body));
+}
+
+bool ValidTimeouts(int connectMs, int requestMs) {
+  return connectMs >= 1 && requestMs >= 1 && connectMs <= kMaxTimeoutMs && requestMs <= kMaxTimeoutMs;
 }
 
 }  // namespace
@@ -43,9 +48,7 @@ DVR_EXPORT void DvrLiveEngineDestroy(DvrLiveEngine* engine) {
 
 DVR_EXPORT int DvrLiveEngineSetTimeouts(DvrLiveEngine* engine, int connectMs, int requestMs) {
   LiveEngine* live = LiveEngine::From(engine);
-  if (live == nullptr || connectMs < 1 || requestMs < 1 || connectMs > kMaxTimeoutMs || requestMs > kMaxTimeoutMs) {
-    return 0;
-  }
+  if (live == nullptr || !ValidTimeouts(connectMs, requestMs)) return 0;
   return Guarded([&] {
     live->options().SetTimeouts({connectMs, requestMs});
     return 1;
@@ -85,6 +88,42 @@ DVR_EXPORT int DvrLiveEngineGetSessionStats(DvrLiveEngine* engine, int session, 
   LiveEngine* live = LiveEngine::From(engine);
   if (live == nullptr) return 0;
   return Guarded([&] { return live->Stats(session, stats) ? 1 : 0; });
+}
+
+DVR_EXPORT DvrPlaybackEngine* DvrPlaybackEngineCreate(void) {
+  try {
+    return (new PlaybackEngine())->com();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+DVR_EXPORT void DvrPlaybackEngineDestroy(DvrPlaybackEngine* engine) {
+  std::unique_ptr<PlaybackEngine> owned(PlaybackEngine::From(engine));
+}
+
+DVR_EXPORT int DvrPlaybackEngineSetTimeouts(DvrPlaybackEngine* engine, int connectMs, int requestMs) {
+  PlaybackEngine* playback = PlaybackEngine::From(engine);
+  if (playback == nullptr || !ValidTimeouts(connectMs, requestMs)) return 0;
+  return Guarded([&] {
+    playback->settings().Update([&](dvrengine::PlaybackSettings& s) { s.timeouts = {connectMs, requestMs}; });
+    return 1;
+  });
+}
+
+DVR_EXPORT int DvrPlaybackEngineSetPixelFormat(DvrPlaybackEngine* engine, int pixelFormat) {
+  PlaybackEngine* playback = PlaybackEngine::From(engine);
+  if (playback == nullptr || !dvrengine::PixelFormatOf(pixelFormat)) return 0;
+  return Guarded([&] {
+    playback->settings().Update([&](dvrengine::PlaybackSettings& s) { s.pixelFormat = pixelFormat; });
+    return 1;
+  });
+}
+
+DVR_EXPORT int DvrPlaybackEngineGetPlayerStats(DvrPlaybackEngine* engine, int index, DvrEnginePlayerStats* stats) {
+  PlaybackEngine* playback = PlaybackEngine::From(engine);
+  if (playback == nullptr) return 0;
+  return Guarded([&] { return playback->Stats(index, stats) ? 1 : 0; });
 }
 
 }  // extern "C"

@@ -2,27 +2,11 @@
 // receiving thread before it calls back.
 #pragma once
 
-#include <mutex>
-
 #include "dvr/stream_engine.h"
+#include "engine/src/util/guarded_value.h"
 
 namespace dvrengine {
 
-class CallbackTable {
- public:
-  void Set(const DvrLiveCallbacks& callbacks) {
-    std::lock_guard lock(mutex_);
-    table_ = callbacks;
-  }
-  // A copy: the caller calls back without holding the lock.
-  DvrLiveCallbacks Get() const {
-    std::lock_guard lock(mutex_);
-    return table_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  DvrLiveCallbacks table_{};
-};
+using CallbackTable = GuardedValue<DvrLiveCallbacks>;
 
 }  // namespace dvrengine

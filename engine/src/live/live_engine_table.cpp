@@ -2,8 +2,11 @@
 // out, and turns one into the failure answer 0.
 #include "engine/src/live/live_engine_table.h"
 
+#include <utility>
+
 #include "engine/src/live/live_engine.h"
 #include "engine/src/live/picture_operations.h"
+#include "engine/src/util/guarded_call.h"
 
 namespace dvrengine {
 
@@ -11,22 +14,7 @@ namespace {
 
 template <typename F>
 int Guarded(DvrLiveEngine* self, F&& operation) {
-  LiveEngine* engine = LiveEngine::From(self);
-  if (engine == nullptr) return 0;
-  try {
-    return operation(*engine);
-  } catch (...) {
-    return 0;
-  }
-}
-
-template <typename F>
-int GuardedFree(F&& operation) {
-  try {
-    return operation();
-  } catch (...) {
-    return 0;
-  }
+  return GuardedOn<LiveEngine>(self, std::forward<F>(operation));
 }
 
 int RegisterCallbacks(DvrLiveEngine* self, const DvrLiveCallbacks* callbacks) {
@@ -53,7 +41,7 @@ int BroadcastSearch(DvrLiveEngine* self, int, void* first, void* second, int) {
 int Scale(DvrLiveEngine* self, int sourceFormat, int targetFormat, const void* source, int sourceWidth,
           int sourceHeight, void* target, int targetWidth, int targetHeight, int, int) {
   if (LiveEngine::From(self) == nullptr) return 0;
-  return GuardedFree([&] {
+  return GuardedCall([&] {
     return ScaleImage(sourceFormat, targetFormat, source, sourceWidth, sourceHeight, target, targetWidth,
                       targetHeight);
   });
@@ -70,7 +58,7 @@ int CgiRequest(DvrLiveEngine* self, int session, const char* credentials, const 
 }
 int Convert(DvrLiveEngine* self, int, const void* source, void* target, int width, int height) {
   if (LiveEngine::From(self) == nullptr) return 0;
-  return GuardedFree([&] { return ConvertFrame(source, target, width, height); });
+  return GuardedCall([&] { return ConvertFrame(source, target, width, height); });
 }
 
 DvrLiveEngineVtbl MakeTable() {

@@ -6,9 +6,11 @@
 #include <sys/time.h>
 
 #include "dvr/engine.h"
+#include "engine/src/media/pcm_packet.h"
 #include "engine/src/media/pixel_formats.h"
 #include "engine/src/util/bounded_text.h"
 #include "engine/src/util/device_time.h"
+#include "engine/src/util/record_address.h"
 #include "engine/src/util/thread_cpu_clock.h"
 
 namespace dvrengine {
@@ -35,7 +37,6 @@ SYSTEMTIME LocalNow() {
   return t;
 }
 
-long Address(const void* record) { return static_cast<long>(reinterpret_cast<intptr_t>(record)); }
 
 }  // namespace
 
@@ -67,7 +68,7 @@ void SessionDelivery::Bits(const DvrMediaFrameHeader& header, std::span<const ui
     bits.recordingStateB = static_cast<uint8_t>(control_.channel());
   }
   CopyToField(bits.infoText, deviceTimeText);
-  callbacks.getBits(static_cast<unsigned char>(setup_.number), Address(&bits), 0);
+  callbacks.getBits(static_cast<unsigned char>(setup_.number), RecordAddress(&bits), 0);
   SessionStats::Add(stats_.bitsDelivered);
 }
 
@@ -112,7 +113,7 @@ void SessionDelivery::Picture(const AVFrame& frame, const std::optional<SYSTEMTI
   image.viewKind = 0;
   {
     CpuSpan span(stats_.callbackNs);
-    callbacks.getRawImage(static_cast<unsigned char>(setup_.number), Address(&image), 0);
+    callbacks.getRawImage(static_cast<unsigned char>(setup_.number), RecordAddress(&image), 0);
   }
   SessionStats::Add(stats_.picturesDelivered);
 }
@@ -133,26 +134,17 @@ void SessionDelivery::Sound(std::span<const uint8_t> mulaw) {
   if (control_.displayMode() != 3 || !setup_.audioWanted) return;
   DvrLiveCallbacks callbacks = callbacks_.Get();
   if (callbacks.getRawAudio == nullptr) return;
-  std::span<const uint8_t> pcm = mulaw_.Decode(mulaw);
-  if (pcm.empty() || pcm.size() > 0xFFFF) return;
-  DvrLiveAudioPacket packet{};
-  packet.samples = pcm.data();
-  packet.length = static_cast<uint16_t>(pcm.size());
-  packet.format.formatTag = 1;  // PCM
-  packet.format.channels = 1;
-  packet.format.samplesPerSec = 8000;
-  packet.format.avgBytesPerSec = 16000;
-  packet.format.blockAlign = 2;
-  packet.format.bitsPerSample = 16;
+  std::optional<DvrLiveAudioPacket> packet = PcmPacket(mulaw_.Decode(mulaw));
+  if (!packet) return;
   static_assert(kSoundPcmBytes == 640);
-  callbacks.getRawAudio(static_cast<unsigned char>(setup_.number), Address(&packet), 0);
+  callbacks.getRawAudio(static_cast<unsigned char>(setup_.number), RecordAddress(&*packet), 0);
   SessionStats::Add(stats_.audioDelivered);
 }
 
 void SessionDelivery::EventNotice(const std::string& text) {
   DvrLiveCallbacks callbacks = callbacks_.Get();
   if (callbacks.getCallError == nullptr) return;
-  callbacks.getCallError(setup_.number, DVR_ENGINE_EVENT_NOTICE, Address(text.c_str()), 0);
+  callbacks.getCallError(setup_.number, DVR_ENGINE_EVENT_NOTICE, RecordAddress(text.c_str()), 0);
   SessionStats::Add(stats_.eventsDelivered);
 }
 

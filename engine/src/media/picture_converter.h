@@ -17,6 +17,8 @@ class PictureConverter {
   // cannot. The picture stays in the converter until the next call.
   bool Convert(const AVFrame& frame, AVPixelFormat format);
   std::span<const uint8_t> picture() const { return {picture_.data(), pictureBytes_}; }
+  // The same picture, for changes in place (a flip) before it is handed on.
+  std::span<uint8_t> editablePicture() { return {picture_.data(), pictureBytes_}; }
 
   // Converts and scales a packed picture (rows without padding) into another.
   // false for sizes out of range or formats swscale cannot take.

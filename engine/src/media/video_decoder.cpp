@@ -7,7 +7,20 @@ extern "C" {
 
 namespace dvrengine {
 
-bool VideoDecoder::Open(const AVCodecParameters& parameters) {
+bool VideoDecoder::Open(const AVCodecParameters& parameters) { return OpenWith(parameters, 0); }
+
+bool VideoDecoder::OpenForRecording(AVCodecID codec) {
+  // Allocated, so that every field the codec does not fix has its default.
+  AVCodecParameters* parameters = avcodec_parameters_alloc();
+  if (parameters == nullptr) return false;
+  parameters->codec_type = AVMEDIA_TYPE_VIDEO;
+  parameters->codec_id = codec;
+  const bool opened = OpenWith(*parameters, AV_CODEC_FLAG_LOW_DELAY);
+  avcodec_parameters_free(&parameters);
+  return opened;
+}
+
+bool VideoDecoder::OpenWith(const AVCodecParameters& parameters, int flags) {
   context_.reset();
   const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
   if (codec == nullptr) return false;
@@ -15,6 +28,7 @@ bool VideoDecoder::Open(const AVCodecParameters& parameters) {
   if (!context || avcodec_parameters_to_context(context.get(), &parameters) < 0) return false;
   // One session, one thread: sixteen sessions already keep the cores busy.
   context->thread_count = 1;
+  context->flags |= flags;
   if (avcodec_open2(context.get(), codec, nullptr) < 0) return false;
   frame_.reset(av_frame_alloc());
   if (!frame_) return false;

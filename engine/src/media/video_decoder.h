@@ -9,6 +9,10 @@ class VideoDecoder {
  public:
   // false when the codec has no decoder here.
   bool Open(const AVCodecParameters& parameters);
+  // A decoder for the pictures of a recording, which carry everything they
+  // need in band (H.264 parameter sets before each key frame): each picture
+  // comes out as soon as its packet went in, in the order sent.
+  bool OpenForRecording(AVCodecID codec);
   bool IsOpen() const { return context_ != nullptr; }
   // True when every picture decodes on its own (no reference chain).
   bool IntraOnly() const { return intraOnly_; }
@@ -20,6 +24,8 @@ class VideoDecoder {
   void Flush();
 
  private:
+  bool OpenWith(const AVCodecParameters& parameters, int flags);
+
   CodecContextHandle context_;
   FrameHandle frame_;
   bool intraOnly_ = false;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@ struct HttpResult {
     kAnswered,   // a whole answer arrived and fitted
     kTooLarge,   // a whole answer would not fit: the buffer holds its first bytes
     kFailed,     // no whole answer: unreachable, time-out, cut short, bad URL
+    kStopped,    // the caller ended the transfer (its sink or its stop question)
   };
   Outcome outcome = kFailed;
   size_t received = 0;  // bytes written to the buffer
@@ -38,7 +41,24 @@ class HttpClient {
   HttpResult GetText(std::string_view url, const Credentials& credentials, std::string& body, size_t limit,
                      const Timeouts& timeouts);
 
+  // Receives the body of a 2xx answer as it arrives; false ends the transfer.
+  using BodySink = std::function<bool(std::span<const uint8_t>)>;
+  // Asked again and again while a transfer runs; true ends it.
+  using StopQuestion = std::function<bool()>;
+  // GET url of any length: the body of a 2xx answer goes to sink piece by
+  // piece (another answer's body is dropped; its status tells). Bounded by
+  // the connect time-out and by requestMs of silence, not by its length.
+  // range ("first-last", bytes) asks for a part of the body; a device that
+  // gives the whole body anyway is read until the sink has enough.
+  HttpResult Fetch(std::string_view url, const Credentials& credentials, const Timeouts& timeouts,
+                   const BodySink& sink, const StopQuestion& stop, std::string_view range = {});
+
  private:
+  // The settings every request of this connection has.
+  void Prepare(const std::string& wireUrl, const Credentials& credentials, const Timeouts& timeouts);
+  // Clears what must not outlive a request: credentials and the sink.
+  void Finish();
+
   EasyHandle handle_;
 };
 

@@ -24,6 +24,22 @@ long long DaysFromCivil(long long y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<long long>(doe) - 719468;
 }
 
+// The inverse of DaysFromCivil: the civil date of a day count since 1970-01-01.
+void CivilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = static_cast<long long>(yoe) + era * 400 + (m <= 2);
+}
+
+// 0 = Sunday; 1970-01-01 was a Thursday.
+int WeekdayOfDays(long long days) { return static_cast<int>(((days % 7) + 11) % 7); }
+
 }  // namespace
 
 std::optional<SYSTEMTIME> ParseDeviceTime(std::string_view text) {
@@ -61,9 +77,36 @@ long long DeviceTimeMs(const SYSTEMTIME& t) {
   return ((days * 24 + t.wHour) * 60 + t.wMinute) * 60000LL + t.wSecond * 1000LL + t.wMilliseconds;
 }
 
+SYSTEMTIME SystemTimeOfMs(long long ms) {
+  long long days = ms / 86400000;
+  long long rest = ms % 86400000;
+  if (rest < 0) {
+    rest += 86400000;
+    --days;
+  }
+  long long year = 0;
+  unsigned month = 0, day = 0;
+  CivilFromDays(days, year, month, day);
+  SYSTEMTIME t{};
+  t.wYear = static_cast<WORD>(year);
+  t.wMonth = static_cast<WORD>(month);
+  t.wDay = static_cast<WORD>(day);
+  t.wDayOfWeek = static_cast<WORD>(WeekdayOfDays(days));
+  t.wHour = static_cast<WORD>(rest / 3600000);
+  t.wMinute = static_cast<WORD>(rest / 60000 % 60);
+  t.wSecond = static_cast<WORD>(rest / 1000 % 60);
+  t.wMilliseconds = static_cast<WORD>(rest % 1000);
+  return t;
+}
+
+bool IsValidDeviceTime(const SYSTEMTIME& t) {
+  return t.wYear >= 1 && t.wYear <= 9999 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 && t.wDay <= 31 &&
+         t.wHour <= 23 && t.wMinute <= 59 && t.wSecond <= 59 && t.wMilliseconds <= 999;
+}
+
 int DayOfWeek(int year, int month, int day) {
   const long long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-  return static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+  return WeekdayOfDays(days);
 }
 
 }  // namespace dvrengine

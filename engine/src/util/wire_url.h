@@ -13,4 +13,9 @@ namespace dvrengine {
 // becomes "%25". Everything else, the separators included, stays as it is.
 std::string EncodeForWire(std::string_view url);
 
+// A value to go into a query item as itself: every byte but letters, digits
+// and "-._~" is percent-encoded, so that no "&", "=" or "#" in it can add
+// items or end the query.
+std::string EncodeQueryValue(std::string_view value);
+
 }  // namespace dvrengine
