@@ -1,33 +1,49 @@
 // Feeds the playback library what the outside world hands it: status texts
-// and frame records from the engine, play list paths from the host, and
-// sequences of host commands, through the same entry points the engine and
-// the host use. An engine that accepts everything keeps files "open", so the
-// commands reach every state.
+// and frame records from the engine, play list paths from the host, recorded
+// files with their indexes played over a time range, and sequences of host
+// commands, through the same entry points the engine and the host use. The
+// host has a message window and the library a database module, so messages
+// are posted and failing files marked; an engine that accepts everything (or,
+// as the input says, refuses files) keeps files "open", so the commands reach
+// every state.
 //
 // Input: the first byte picks what the rest is.
 //   0: a status text for index byte[1] % 20, type byte[2] % 8
 //   1: a frame record for index byte[1] % 20 (the picture address is ours)
 //   2: play list paths, split at NUL bytes, then a start with auto-advance
 //   3: host commands, one byte each
+//   4: a time range over recorded files: byte[1] the range's flags (bit 0 it
+//      has an end, bit 1 the list loops, bit 2 the recording log, bit 3 the
+//      engine refuses files, bit 4 the recorder records the first file),
+//      byte[2] the list's length - 1 (% 4), then the range start and end
+//      (16 bytes each), the data file's stream kind byte, a 16-bit index
+//      length and that many index bytes, and host commands
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/testing/message_window.h"
+#include "common/testing/test_modules.h"
 #include "dvr/rewindor.h"
+#include "fuzz/common/fuzz_file.h"
 
 namespace {
 
 int AcceptEngine(DvrPlaybackEngine*) { return 1; }
 int Reserved(void*) { return 0; }
 
+// What the engine answers to a file open.
+int openAnswer = 1;
+
 DvrPlaybackEngineVtbl MakeTable() {
   DvrPlaybackEngineVtbl table{};
   for (auto& slot : table.reserved0) slot = Reserved;
   table.registerCallbacks = [](DvrPlaybackEngine*, const DvrPlaybackCallbacks*) { return 1; };
-  table.openFile = [](DvrPlaybackEngine*, int*, const void*, int, int) { return 1; };
+  table.openFile = [](DvrPlaybackEngine*, int*, const void*, int, int) { return openAnswer; };
   table.closeFile = [](DvrPlaybackEngine*, int) { return 1; };
   table.playControl = [](DvrPlaybackEngine*, int, int, int, int level) { return level == 4 ? 0 : 1; };
   table.switchDisplay = [](DvrPlaybackEngine*, int, int) { return 1; };
@@ -55,10 +71,11 @@ void OnPlay(void*, int, int code, void* record) {
   for (size_t k = 0; k < size; ++k) sink = sink + static_cast<const unsigned char*>(record)[k];
 }
 
-void Commands(const uint8_t* data, size_t size) {
+// Host commands for the slots firstSlot and 2 and the download.
+void Commands(const uint8_t* data, size_t size, int firstSlot = 1) {
   for (size_t k = 0; k < size; ++k) {
     const int index = 1 + data[k] % 3;  // slots 1, 2 and the download (as 3 → 17)
-    const int slot = index == 3 ? REWINDOR_DOWNLOAD_INDEX : index;
+    const int slot = index == 3 ? REWINDOR_DOWNLOAD_INDEX : index == 1 ? firstSlot : index;
     int flag = 0;
     switch (data[k] >> 4) {
       case 0: PlaybackFast(slot); break;
@@ -87,11 +104,60 @@ void Commands(const uint8_t* data, size_t size) {
   }
 }
 
+// The host's side that outlives one input: its window, and the database and
+// recorder modules the library is handed.
+struct Host {
+  dvr::testing::MessageWindow window;
+  dvr::testing::TestDatabaseModule database;
+  dvr::testing::TestRecorderModule recorder;
+};
+Host& TheHost() {
+  static Host host;
+  return host;
+}
+
+// Plays recorded files over a time range: the data file's header names its
+// stream kind, its index is the input's, the other files of the list are
+// copies or missing.
+void TimeRange(const uint8_t* data, size_t size, uint8_t flags, int entries) {
+  if (size < 35) return;
+  std::array<uint8_t, 80> header{};
+  header[58] = data[32];
+  const std::string first = dvr::fuzzing::WriteInput("range0.qiv", header);
+  dvr::fuzzing::WriteInput("range2.qiv", header);
+  const size_t indexSize = std::min<size_t>(data[33] | (data[34] << 8), size - 35);
+  dvr::fuzzing::WriteInput("range0.idx", {data + 35, indexSize});
+  dvr::fuzzing::WriteInput("range2.idx", {data + 35, indexSize / 2});
+
+  int index = 0;
+  RewindorPlaySlot* slot = PlaybackInitial(entries, &index, (flags & 4) ? 1 : 2, 7, 0);
+  if (!slot) return;
+  if (flags & 16) TheHost().recorder.SetFile(index, first);
+  slot->timeRange = 1;
+  std::memcpy(&slot->rangeStart, data, sizeof slot->rangeStart);
+  std::memcpy(&slot->rangeEnd, data + 16, sizeof slot->rangeEnd);
+  slot->hasRangeEnd = flags & 1;
+  slot->loop = (flags >> 1) & 1;
+  for (int k = 0; k < entries; ++k) {
+    const std::string path = dvr::fuzzing::Folder().Path("range" + std::to_string(k) + ".qiv");
+    std::strncpy(slot->entries[k]->path, path.c_str(), DVR_PATH_SIZE - 1);
+  }
+  openAnswer = (flags & 8) ? 0 : 1;
+  int32_t position = 0;
+  const int32_t audio = 1;
+  PlaybackStart(index, nullptr, &audio, 0, &position, 1);
+  Commands(data + 35 + indexSize, size - 35 - indexSize, index);
+  TheHost().recorder.SetFile(index, "");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  PlaybackDllInitail(nullptr, &engine);
+  Host& host = TheHost();
+  openAnswer = 1;
+  PlaybackDllInitail(host.database.handle(), &engine);
+  RegMsgHwnd(host.window.hwnd());
   const RewindorDisplayCallbackPair display{OnDisplay, nullptr};
   const RewindorPlayCallbackPair play{OnPlay, nullptr};
   PlaybackSetCallback(&display);
@@ -116,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const uint8_t* rest = data + 3;
   const size_t restSize = size - 3;
-  switch (data[0] % 4) {
+  switch (data[0] % 5) {
     case 0: {
       const std::string text(reinterpret_cast<const char*>(rest), restSize);
       QIVPB_GetCallError(data[1] % 20, data[2] % 8, reinterpret_cast<long>(text.c_str()), 0);
@@ -152,10 +218,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       PlaybackStart(index, nullptr, &audio, 0, &position, 1);
       break;
     }
-    default:
+    case 3:
       Commands(rest, restSize);
+      break;
+    default:
+      TimeRange(rest, restSize, data[1], 1 + data[2] % 4);
       break;
   }
   PlaybackDllClose();
+  // What the host was posted and the database was asked is only read to be
+  // let go, so that nothing builds up over the inputs.
+  host.window.Take();
+  host.database.TakeStatements();
   return 0;
 }

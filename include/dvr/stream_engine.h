@@ -76,7 +76,12 @@ typedef struct DvrLiveEngineVtbl {
   DvrEngineReservedSlot reserved9;
   /* 10: starts the stream. 1 = started; <= 0 = failure. */
   int (*startStream)(DvrLiveEngine* self, int session);
-  /* 11: disconnects; see the callback lifetime contract above. */
+  /* 11: disconnects and frees what the engine keeps for the session (its
+   * threads, sockets, decoders), also after the engine reported the
+   * connection lost: a lost session stays connected in this sense until it
+   * is disconnected. A disconnect of a session the engine has dropped
+   * already, or never connected, must be harmless; its result is not
+   * relied on. See the callback lifetime contract above. */
   int (*disconnect)(DvrLiveEngine* self, int session);
   DvrEngineReservedSlot reserved12;
   /* 13: display and audio switch. */

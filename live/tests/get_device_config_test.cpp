@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "dvr/platform.h"
 #include "live/tests/support/live_fixture.h"
@@ -316,6 +317,22 @@ TEST_F(GetDeviceConfigTest, UndefinedCodesMissingSessionsAndFailuresGiveZero) {
   LiveSetDdnsServer(nullptr);
 }
 
+// An answer is read as the answer of the code asked for: the text of a DDNS
+// server's base URL may look like any device page.
+TEST_F(GetDeviceConfigTest, AnswersAreReadByTheirCodeWhateverTheUrlHolds) {
+  for (const std::string server : {"http://ddns.example.net/cgi-bin/", "http://ddns.example.net/PTZ.cgi/",
+                                   "http://ddns.example.net/Config.cgi?category=Video/"}) {
+    LiveSetDdnsServer(server.c_str());
+    engine.SetAnswer(server + "ddns_authenticate_img_final.php?",
+                     "0\nOK\nCookie=k7\nImage.Length=3\nImage.Buffer=\x01\x02\x03"s);
+    DvrDdnsImageRecord image{};
+    EXPECT_EQ(GetDeviceConfig(1, ONWATCH_QUERY_DDNS_IMAGE, nullptr, &image), 1) << server;
+    EXPECT_STREQ(image.cookie, "k7") << server;
+    EXPECT_EQ(image.imageLength, 3) << server;
+  }
+  LiveSetDdnsServer(nullptr);
+}
+
 TEST_F(GetDeviceConfigTest, PlainCamerasGetOrderedPresetsAndAnchors) {
   const std::vector<std::string> lines = {
       "Camera.Preset.Count=3",       "Camera.Preset.P5.No=5", "Camera.Preset.P1.No=1", "Camera.Preset.P3.No=3",
@@ -355,6 +372,49 @@ TEST_F(GetDeviceConfigTest, PlainCamerasGetOrderedPresetsAndAnchors) {
   engine.SetAnswer("http://10.80.0.2:80/cgi-bin/user/Config.cgi?action=get&category=Camera.*", Accepted(lines));
   ASSERT_EQ(GetDeviceConfig(2, ONWATCH_QUERY_CAMERA, nullptr, &camera), 1);
   EXPECT_EQ(camera.presets[0].number, 5);
+}
+
+// A record read without clearing keeps the host's reading cursors: a cursor
+// moves on only from before the first entry or from inside its table, and
+// any value outside it counts as full (no entry is written, no overflow).
+TEST_F(GetDeviceConfigTest, ReadingCursorsOfAnUnclearedRecordStayInsideTheirTables) {
+  engine.SetAnswer(kBase + "user/Config.cgi?action=get&category=Camera.Cruise.Seq2.AnchorNo",
+                   Accepted({"Camera.Cruise.Seq2.AnchorNo=1;2", "Camera.Cruise.Seq2.Anchor2.PresetNo=7",
+                             "Camera.Preset.P9.No=9"}));
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  struct Case {
+    int32_t cursor;  // of both tables before the read
+    int32_t after;
+    bool writes;  // the new entry lands at `after`
+  };
+  for (const Case c : {Case{-1, 0, true}, Case{14, 15, true}, Case{15, 16, false}, Case{16, 16, false},
+                       Case{kMax, kMax, false}, Case{-2, -2, false}, Case{kMin, kMin, false}}) {
+    SCOPED_TRACE(c.cursor);
+    DvrCameraConfig camera{};
+    camera.presetCursor = c.cursor;
+    DvrCruiseSequence& sequence = camera.sequences[1];
+    sequence.count = 2;
+    sequence.anchorCursor = c.cursor;
+    DvrCameraConfig expected = camera;
+    int number = 2;
+    ASSERT_EQ(GetDeviceConfig(1, ONWATCH_QUERY_CRUISE_ANCHORS, &number, &camera), 1);
+    SET_TEXT(expected.sequences[1].anchorNo, "1;2");
+    expected.sequences[1].anchorOrder[0] = 1;
+    expected.sequences[1].anchorOrder[1] = 2;
+    expected.sequences[1].lastAnchorNumber = 2;
+    expected.sequences[1].anchorCursor = c.after;
+    expected.lastPresetNumber = 9;
+    expected.presetCursor = c.after;
+    if (c.writes) {
+      expected.sequences[1].anchors[c.after].number = 2;
+      expected.sequences[1].anchors[c.after].presetNo = 7;
+      expected.presets[c.after].number = 9;
+    }
+    EXPECT_EQ(camera.presetCursor, c.after);
+    EXPECT_EQ(camera.sequences[1].anchorCursor, c.after);
+    EXPECT_TRUE(SameBytes(camera, expected));
+  }
 }
 
 }  // namespace

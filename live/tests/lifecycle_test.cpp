@@ -113,7 +113,8 @@ TEST_F(LifecycleTest, CloseLogsEverySessionOutAndLeavesNoThread) {
   LiveDllClose();
   EXPECT_EQ(ThreadCount(), before);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(GetLoginParams(static_cast<unsigned char>(i)), nullptr);
-  EXPECT_EQ(engine.CallsOf(EngineCall::kDisconnect).size(), 2u);  // the lost session is not connected
+  EXPECT_EQ(engine.CallsOf(EngineCall::kDisconnect).size(), 3u);  // the lost session too
+  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(engine.Connected(i)) << i;
   auto ledger = TakeLedgerRecords();
   ASSERT_EQ(ledger.size(), 3u);
   for (const LedgerRecord& record : ledger) EXPECT_EQ(record.kind, 2);

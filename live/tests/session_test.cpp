@@ -234,6 +234,22 @@ TEST_F(SessionTest, LogoutDisconnectsLogsAndFreesTheSlot) {
   EXPECT_EQ(Logout(200), 0);
 }
 
+// A lost session is still connected in the engine (its threads, sockets and
+// decoders) until it is disconnected, so its logout must disconnect it.
+TEST_F(SessionTest, LogoutOfALostSessionDisconnectsItInTheEngine) {
+  engine.SetReconnectResult(0);  // the device stays away
+  for (int cycle = 0; cycle < 100; ++cycle) {
+    ASSERT_EQ(LoginDevice("10.6.0.2", 7), 1) << cycle;
+    ASSERT_TRUE(engine.ReportError(1, -1)) << cycle;
+    ASSERT_EQ(Record(1).lost, 1) << cycle;
+    ASSERT_EQ(Logout(1), 1) << cycle;
+    ASSERT_FALSE(engine.Connected(1)) << cycle;
+  }
+  const auto disconnects = engine.CallsOf(EngineCall::kDisconnect);
+  EXPECT_EQ(disconnects.size(), 100u);
+  for (int session = 1; session <= 16; ++session) EXPECT_FALSE(engine.Connected(session)) << session;
+}
+
 TEST_F(SessionTest, StartRunSwitchesTheDisplayAndFlipsTheImage) {
   DvrLoginParams block = HostBlock("10.7.0.1");
   engine.SetDevice("10.7.0.1", FakeDevice{});

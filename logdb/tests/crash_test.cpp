@@ -66,7 +66,7 @@ void LogRecords(int64_t firstSequence, int reportFd) {
 
 // Rows added to a table of the test's own and deleted again: free pages, so
 // that the next start compacts the file.
-void LeaveFreePages(const std::string& path) {
+void LeaveBallastFreePages(const std::string& path) {
   RawDatabase raw(path);
   raw.Run("CREATE TABLE IF NOT EXISTS ballast (x TEXT)");
   raw.Run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
@@ -111,7 +111,7 @@ TEST(CrashTest, EveryReturnedRecordSurvivesAKill) {
   int copiesLeftBehind = 0;
   std::chrono::milliseconds startup(200);  // how long a child takes to start, as last seen
   for (int round = 0; round < kRounds; ++round) {
-    if (round % kStartRoundEvery == 0) LeaveFreePages(folder.Path(kDatabaseName));
+    if (round % kStartRoundEvery == 0) LeaveBallastFreePages(folder.Path(kDatabaseName));
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     const pid_t child = ::fork();

@@ -47,7 +47,8 @@ class DisplaySwitch {
   }
 
   // Shows one play slot and hides every other slot. The slot shown takes the
-  // audio whether or not it has any.
+  // audio only when it is switched on with its audio: a silent one holding
+  // the audio index would keep every later slot from getting it.
   void ShowAlone(int target) {
     for (int index = 1; index <= REWINDOR_PLAY_SLOTS; ++index) {
       PlaySlot* slot = player_.slots().Get(index);
@@ -56,8 +57,9 @@ class DisplaySwitch {
         Hide(index);
       } else if (!slot->Shown()) {
         slot->SetShown(true);
-        audio_.currentIndex = index;
-        Send(index, slot->HasAudio() && audio_.enabled ? REWINDOR_DISPLAY_VIDEO_AUDIO : REWINDOR_DISPLAY_VIDEO);
+        const bool audible = slot->HasAudio() && audio_.enabled;
+        if (audible) audio_.currentIndex = index;
+        Send(index, audible ? REWINDOR_DISPLAY_VIDEO_AUDIO : REWINDOR_DISPLAY_VIDEO);
       }
     }
     Hide(REWINDOR_DOWNLOAD_INDEX);

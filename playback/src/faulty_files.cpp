@@ -8,23 +8,9 @@ namespace rewindor {
 
 namespace {
 
-// The escape character of the prefix pattern.
-constexpr char kLikeEscape = '\\';
-
 // Text inside a quoted SQL literal: single quotes doubled.
 void AppendQuoted(std::string& statement, std::string_view text) {
   for (char c : text) {
-    statement += c;
-    if (c == '\'') statement += '\'';
-  }
-}
-
-// Text inside a quoted LIKE pattern that must match itself only. The
-// database's patterns know three special characters: % (any run), _ (any one)
-// and [ (a set).
-void AppendLiteralPattern(std::string& statement, std::string_view text) {
-  for (char c : text) {
-    if (c == '%' || c == '_' || c == '[' || c == kLikeEscape) statement += kLikeEscape;
     statement += c;
     if (c == '\'') statement += '\'';
   }
@@ -35,10 +21,15 @@ void AppendLiteralPattern(std::string& statement, std::string_view text) {
 std::string FaultyFileStatement(uint8_t kind, int32_t logId, std::string_view path) {
   std::string statement;
   if (kind == 1) {
-    statement = "UPDATE recordlog SET ErrorMark=TRUE WHERE FileUrl LIKE '";
-    AppendLiteralPattern(statement, path);
-    statement += "%' ESCAPE '";
-    statement += kLikeEscape;
+    // The rows of the file and of its later parts, whose paths begin with
+    // it. The prefix is compared byte for byte: on a file system where
+    // letter case counts, a path that differs only in case is another
+    // recording (the dialect's LIKE would fold case), and no character of
+    // the path acts as a wildcard.
+    statement = "UPDATE recordlog SET ErrorMark=TRUE WHERE substr(FileUrl, 1, length('";
+    AppendQuoted(statement, path);
+    statement += "')) = '";
+    AppendQuoted(statement, path);
     statement += "'";
   } else {
     statement = "UPDATE downloadlog SET Error=TRUE, ErrorFile='";

@@ -15,8 +15,9 @@ namespace rewindor {
 
 class PlaySlot;
 
-// The marking statement for a file path. The path is matched literally: quotes
-// are doubled and, in the prefix pattern, the pattern characters are escaped.
+// The marking statement for a file path. The path is matched literally, letter
+// case kept: it goes into the statement with its quotes doubled and is
+// compared byte for byte, with no pattern.
 std::string FaultyFileStatement(uint8_t kind, int32_t logId, std::string_view path);
 
 class FaultyFileMarker {

@@ -61,7 +61,10 @@ int StartPlayList(Player& player, int index, HWND hwnd, const int32_t* audioSele
   PlaySlot* slot = player.slots().GetPlay(index);
   if (!slot || slot->EntryCount() == 0) return 0;
   player.window().ReplaceWith(hwnd);
-  if (audioSelect && *audioSelect != 0) player.audio().currentIndex = index;
+  AudioRouting& audio = player.audio();
+  const int heardBefore = audio.currentIndex;
+  const bool claimsAudio = audioSelect && *audioSelect != 0 && heardBefore != index;
+  if (claimsAudio) audio.currentIndex = index;
   if (autoAdvance) {
     slot->SetCurrentEntry(listPosition ? *listPosition : 0);
     slot->record().autoAdvance = 1;
@@ -77,7 +80,15 @@ int StartPlayList(Player& player, int index, HWND hwnd, const int32_t* audioSele
     slot->SetCurrentPath(slot->EntryPath(entry));
     opened = OpenSlotFile(player, *slot, index, true);
   }
-  if (opened || (autoAdvance && PlayNextFile(player, index, true, nullptr))) {
+  const bool playing = opened || (autoAdvance && PlayNextFile(player, index, true, nullptr));
+  // The selection takes the audio only when the file opened with it; a file
+  // opened silent leaves the audio index with the slot still heard, so that
+  // the host can switch that one off.
+  if (claimsAudio && audio.currentIndex == index &&
+      !(playing && slot->openRequest().audioMode == REWINDOR_AUDIO_ON)) {
+    audio.currentIndex = heardBefore;
+  }
+  if (playing) {
     if (!opened && listPosition) *listPosition = slot->CurrentEntry();
     slot->SetShown(true);
     return 1;

@@ -100,9 +100,9 @@ bool OpenSlotFile(Player& player, PlaySlot& slot, int index, bool restart) {
   bool fileAtFault = true;
   if (PrepareRequest(player, slot, index, restart, (*header)[kStreamKindOffset])) {
     player.FrameInfo(index).progress = 0;
+    // Opening hands no audio on: a file opens with audio only for the slot
+    // that has the audio index already, and one opened silent must not take it.
     if (player.engine().OpenFile(index, slot.openRequest()) == 1) {
-      AudioRouting& audio = player.audio();
-      if (record.audioCapable && audio.enabled) audio.currentIndex = index;
       record.open = 1;
       return true;
     }

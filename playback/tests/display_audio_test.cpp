@@ -87,6 +87,60 @@ TEST_F(DisplayAudioTest, ShowingOneSlotAloneHidesTheOthersAndGivesItTheAudio) {
   EXPECT_THAT(engine.TakeCommands(), ElementsAre(Switch(5, 2)));
 }
 
+// A slot takes the audio index only when its file opens with audio; the slot
+// still heard keeps it otherwise, so that the host can switch that one off.
+TEST_F(DisplayAudioTest, OnlyAFileOpenedWithAudioTakesTheAudio) {
+  const int heard = StartSlot({folder.DataFile("heard.qiv", kVideoWithAudio)}, 0, 0, 1);
+  ASSERT_NE(heard, 0);
+  ASSERT_EQ(engine.OpenRequests().back().audioMode, REWINDOR_AUDIO_ON);
+  struct Case {
+    const char* name;
+    uint8_t streamKind;  // 0: the file is missing
+    int32_t selectsAudio;
+    uint8_t openedWith;  // the audio mode of the open, 0 for none
+    bool takesAudio;
+  };
+  const Case cases[] = {
+      {"silent because another slot has the audio", kVideoWithAudio, 0, REWINDOR_AUDIO_OFF, false},
+      {"selected but without audio in its file", kVideoOnly, 1, REWINDOR_AUDIO_OFF, false},
+      {"selected but its file is missing", 0, 1, 0, false},
+      {"selected with audio in its file", kVideoWithAudio, 1, REWINDOR_AUDIO_ON, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlaybackSwitchAudio(static_cast<uint8_t>(heard), 1, 0);
+    const size_t opensBefore = engine.OpenRequests().size();
+    const std::string path = c.streamKind ? folder.DataFile("other.qiv", c.streamKind) : folder.Path("gone.qiv");
+    const int other = StartSlot({path}, 0, 0, c.selectsAudio);
+    EXPECT_EQ(other != 0, c.streamKind != 0);
+    if (c.openedWith) {
+      ASSERT_EQ(engine.OpenRequests().size(), opensBefore + 1);
+      EXPECT_EQ(engine.OpenRequests().back().audioMode, c.openedWith);
+    }
+    EXPECT_EQ(rewindor::testing::CurrentAudioIndex(), c.takesAudio ? other : heard);
+    engine.TakeCommands();
+    PlaybackSwitchAudio(static_cast<uint8_t>(heard), 0, 0);
+    if (c.takesAudio) {
+      EXPECT_THAT(engine.TakeCommands(), IsEmpty());
+    } else {
+      EXPECT_THAT(engine.TakeCommands(), ElementsAre(Switch(heard, 2)));
+    }
+    if (other) PlaybackStop(other, 1);
+  }
+}
+
+// A slot shown alone without its audio does not hold the audio index, so a
+// slot shown afterwards with audio gets it.
+TEST_F(DisplayAudioTest, ASlotShownAloneSilentLeavesTheAudioFree) {
+  HiddenSlots(2, {1});
+  PlaybackSwitchdisplay(0, 0, 2, 0);
+  EXPECT_THAT(engine.TakeCommands(), ElementsAre(Switch(2, 2)));
+  EXPECT_EQ(rewindor::testing::CurrentAudioIndex(), 0);
+  PlaybackSwitchdisplay(1, 0, 1, 1);
+  EXPECT_THAT(engine.TakeCommands(), ElementsAre(Switch(1, 3)));
+  EXPECT_EQ(rewindor::testing::CurrentAudioIndex(), 1);
+}
+
 TEST_F(DisplayAudioTest, HidingGivesUpTheAudio) {
   HiddenSlots(2, {1, 2});
   PlaybackSwitchdisplay(1, 0, 0, 1);

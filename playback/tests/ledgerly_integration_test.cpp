@@ -1,6 +1,7 @@
 // Faulty files marked in a real log database: a path that holds a quote and
-// the pattern characters % _ [ marks exactly the rows of that file, in the
-// recording log for kind 1 and in the slot's own download log row otherwise.
+// the pattern characters % _ [ marks exactly the rows of that file (letter
+// case kept), in the recording log for kind 1 and in the slot's own download
+// log row otherwise.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -124,12 +125,14 @@ TEST_F(LedgerlyIntegrationTest, RecordingLogMarksExactlyTheRowsOfTheFile) {
       "/rec/cam_1/o'neil 100%1.qiv",            // [1] as a set would take it
       "/rec/cam_1/o''neil 100%[1].qiv",         // quotes doubled in the data itself
       kFaulty + ".part2",                       // the same file's name as a prefix: marked
+      "/rec/cam_1/O'Neil 100%[1].qiv",          // another file where letter case counts
+      "/REC/CAM_1/O'NEIL 100%[1].QIV.part2",
   };
   for (const std::string& path : paths) AddRecording(path);
   FailToPlay(kFaulty, 1, 0);
   EXPECT_THAT(Rows("recordlog", "FileUrl", "ErrorMark"),
               ElementsAre(Pair(paths[0], 1), Pair(paths[1], 0), Pair(paths[2], 0), Pair(paths[3], 0),
-                          Pair(paths[4], 0), Pair(paths[5], 1)));
+                          Pair(paths[4], 0), Pair(paths[5], 1), Pair(paths[6], 0), Pair(paths[7], 0)));
 }
 
 TEST_F(LedgerlyIntegrationTest, DownloadLogMarksTheSlotsOwnRowWithThePath) {

@@ -141,9 +141,11 @@ TEST_F(NavigationTest, ChangeFileStartsAListedFileWithTheAudio) {
   EXPECT_EQ(PlaybackChangeFile(index, playing.c_str(), &failed), 0);
   EXPECT_THAT(engine.TakeCommands(), IsEmpty());
 
+  ASSERT_EQ(folder.DataFile("rec2.qiv", kVideoWithAudio), paths[2]);  // a file with audio takes the audio
   EXPECT_EQ(PlaybackChangeFile(index, paths[2].c_str(), &failed), 1);
   EXPECT_EQ(failed, 0);
   EXPECT_THAT(engine.TakeCommands(), ElementsAre(Close(index), Open(index, 2)));
+  EXPECT_EQ(engine.OpenRequests().back().audioMode, REWINDOR_AUDIO_ON);
   const RewindorPlaySlot* slot = PlaybackGetFileName(index);
   EXPECT_EQ(slot->currentEntry, 2);
   EXPECT_EQ(slot->autoAdvance, 0);
@@ -263,7 +265,8 @@ TEST_F(NavigationTest, DownloadEventsStopItInPlace) {
 
 TEST(FaultyFileStatement, MatchesThePathLiterally) {
   EXPECT_EQ(rewindor::FaultyFileStatement(1, 5, "/rec/o'neil_100%[1]\\a.qiv"),
-            "UPDATE recordlog SET ErrorMark=TRUE WHERE FileUrl LIKE '/rec/o''neil\\_100\\%\\[1]\\\\a.qiv%' ESCAPE '\\'");
+            "UPDATE recordlog SET ErrorMark=TRUE WHERE substr(FileUrl, 1, length('/rec/o''neil_100%[1]\\a.qiv')) = "
+            "'/rec/o''neil_100%[1]\\a.qiv'");
   EXPECT_EQ(rewindor::FaultyFileStatement(2, 5, "/rec/o'neil_100%.qiv"),
             "UPDATE downloadlog SET Error=TRUE, ErrorFile='/rec/o''neil_100%.qiv' WHERE ID=5");
   EXPECT_EQ(rewindor::FaultyFileStatement(0, -3, "x"), "UPDATE downloadlog SET Error=TRUE, ErrorFile='x' WHERE ID=-3");

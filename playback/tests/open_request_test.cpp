@@ -32,9 +32,9 @@ TEST_F(OpenRequestTest, RequestCarriesPathSelectorAndTheAudioOfTheSlotThatHasIt)
       {kVideoWithAudio, 1, true, REWINDOR_AUDIO_ON, 0, 1},
       {5, 1, true, REWINDOR_AUDIO_ON, 0, 1},
       {8, 1, true, REWINDOR_AUDIO_ON, 0, 1},
-      {kVideoWithAudio, 0, true, REWINDOR_AUDIO_OFF, 0, 1},  // opens silent, yet takes the audio index
-      {kVideoWithAudio, 1, false, REWINDOR_AUDIO_OFF, 0, 1},
-      {kVideoOnly, 1, true, REWINDOR_AUDIO_OFF, 1, 1},        // selected: the index was given at start
+      {kVideoWithAudio, 0, true, REWINDOR_AUDIO_OFF, 0, 0},  // opens silent: no audio index
+      {kVideoWithAudio, 1, false, REWINDOR_AUDIO_OFF, 0, 0},  // selected, but opened silent
+      {kVideoOnly, 1, true, REWINDOR_AUDIO_OFF, 1, 0},
       {7, 0, true, REWINDOR_AUDIO_OFF, 1, 0},
   };
   for (const Case& c : cases) {

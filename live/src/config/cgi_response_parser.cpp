@@ -89,37 +89,44 @@ int CgiResponseParser::GetUrlPart(std::string_view path, std::string_view key, s
   return onwatch::GetUrlPart(path, key, destination, position);
 }
 
-int CgiResponseParser::ParseResponse(std::string_view url, std::string_view body, void* record, bool clearFirst) {
+std::optional<AnswerKind> CgiResponseParser::KindOfUrl(std::string_view url) {
   std::string_view path = UrlPath(url);
   std::string cgiName;
   size_t position = 0;
-  int cgiKind = -1;
-  int actionKind = kActionNone;
   if (GetUrlPart(path, "cgi", cgiName, position) == 0) {
     position = 0;
-    if (GetUrlPart(path, "php", cgiName, position) == 0) return 0;
-    cgiKind = kCgiDdnsImage;
-  } else if (cgiName.find("Config.cgi") != std::string::npos) {
-    int category = CategoryOf(path, position);
-    if (category < 0) return 0;
-    return ParseConfigResponse(category, body, record, clearFirst);
-  } else {
-    for (int kind : kCgiTestOrder) {
-      if (cgiName.find(NameOf(kCgiNames, kind)) != std::string::npos) {
-        cgiKind = kind;
-        break;
-      }
-    }
-    if (cgiKind < 0) return 0;
-    if (cgiKind == kCgiUserInfo) actionKind = ActionOf(path, position);
-    if (cgiKind == kCgiPtz) {
-      ptzQueryKind_ = path.find("ptz_limit") != std::string_view::npos     ? kPtzLimits
-                      : path.find("location") != std::string_view::npos    ? kPtzLocation
-                      : path.find("preset_list") != std::string_view::npos ? kPtzPresetList
-                                                                            : kPtzNone;
-    }
+    if (GetUrlPart(path, "php", cgiName, position) == 0) return std::nullopt;
+    return AnswerKind::Cgi(kCgiDdnsImage);
   }
-  return ParseCgiResponse(cgiKind, actionKind, body, record, clearFirst);
+  if (cgiName.find("Config.cgi") != std::string::npos) {
+    int category = CategoryOf(path, position);
+    if (category < 0) return std::nullopt;
+    return AnswerKind::Config(category);
+  }
+  for (int kind : kCgiTestOrder) {
+    if (cgiName.find(NameOf(kCgiNames, kind)) == std::string::npos) continue;
+    AnswerKind answer = AnswerKind::Cgi(kind);
+    if (kind == kCgiUserInfo) answer.actionKind = ActionOf(path, position);
+    if (kind == kCgiPtz) {
+      answer.ptzQueryKind = path.find("ptz_limit") != std::string_view::npos     ? kPtzLimits
+                            : path.find("location") != std::string_view::npos    ? kPtzLocation
+                            : path.find("preset_list") != std::string_view::npos ? kPtzPresetList
+                                                                                  : kPtzNone;
+    }
+    return answer;
+  }
+  return std::nullopt;
+}
+
+int CgiResponseParser::ParseResponse(std::string_view url, std::string_view body, void* record, bool clearFirst) {
+  std::optional<AnswerKind> kind = KindOfUrl(url);
+  return kind ? ParseAnswer(*kind, body, record, clearFirst) : 0;
+}
+
+int CgiResponseParser::ParseAnswer(const AnswerKind& kind, std::string_view body, void* record, bool clearFirst) {
+  if (kind.cgiKind == kCgiConfig) return ParseConfigResponse(kind.category, body, record, clearFirst);
+  ptzQueryKind_ = kind.ptzQueryKind;
+  return ParseCgiResponse(kind.cgiKind, kind.actionKind, body, record, clearFirst);
 }
 
 int CgiResponseParser::ParseConfigResponse(int category, std::string_view body, void* record, bool clearFirst) {

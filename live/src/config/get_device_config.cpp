@@ -9,6 +9,7 @@
 #include "live/src/cgi/percent_encoding.h"
 #include "live/src/config/camera_order.h"
 #include "live/src/config/cgi_response_parser.h"
+#include "live/src/config/config_categories.h"
 #include "live/src/state/device_types.h"
 #include "live/src/state/library_state.h"
 
@@ -28,37 +29,67 @@ struct Query {
   Base base;
   const char* path;  // appended to the base URL; see BuildPath for the codes with values
   size_t capacity;
+  // The code decides how its answer is read, never the URL's text: a base
+  // URL of the DDNS server or of a connection record may hold anything.
+  AnswerKind answer;
 };
 
 constexpr size_t kKiB = 1024;
 constexpr Query kQueries[] = {
-    {1, Base::kSession, "user/Config.cgi?action=get&category=*", 1024 * kKiB},
-    {2, Base::kSession, "user/Config.cgi?action=get&category=General.*", kKiB},
-    {3, Base::kSession, "user/Config.cgi?action=get&category=Network.*", 4 * kKiB},
-    {4, Base::kSession, "user/Config.cgi?action=get&category=Notification.*", kKiB},
-    {5, Base::kSession, "user/Config.cgi?action=get&category=Video.*", kKiB},
-    {6, Base::kSession, "user/Config.cgi?action=get&category=Camera.*", 8 * kKiB},
-    {7, Base::kSession, "user/Config.cgi?action=get&category=DVR.*", 30 * kKiB},
-    {8, Base::kSession, "user/Config.cgi?action=get&category=DVR.Camera.*", 6 * kKiB},
-    {10, Base::kSession, "guest/UserInfo.cgi?action=get", 10 * kKiB},
-    {12, Base::kSession, "supervisor/PwdGrp.cgi?action=get&param=max_user", 10 * kKiB},
-    {13, Base::kSession, "supervisor/Firmware.cgi?action=get&information=version", kKiB},
-    {14, Base::kSession, "supervisor/Time.cgi?action=get", kKiB},
-    {15, Base::kSession, "supervisor/Log.cgi?action=query&type=event_log&command=latest&log_num=18&log_type=ALL", 4 * kKiB},
-    {16, Base::kSession, "supervisor/Log.cgi?action=query&type=event_log&command=backward&log_num=18&log_type=ALL", 4 * kKiB},
-    {17, Base::kSession, "supervisor/Log.cgi?action=query&type=event_log&command=forward&log_num=18&log_type=ALL", 4 * kKiB},
-    {19, Base::kParameters, "supervisor/NetworkBk.cgi?action=query&type=hdd", kKiB},
-    {20, Base::kParameters, "supervisor/NetworkBk.cgi?action=query&type=search_list", 1024 * kKiB},
-    {21, Base::kSession, "user/PTZ.cgi?action=query&info=ptz_limit", kKiB},
-    {22, Base::kSession, "user/PTZ.cgi?action=query&info=location", kKiB},
-    {23, Base::kSession, "user/PTZ.cgi?action=query&info=preset_list", 4 * kKiB},
-    {24, Base::kSession, "user/Config.cgi?action=get&category=Camera.Cruise.Seq", kKiB},
-    {25, Base::kParameters, "guest/Login.cgi?", 2 * kKiB},
-    {26, Base::kSession, "user/Config.cgi?action=get&protocol=static&category=Network.*", 4 * kKiB},
-    {27, Base::kSession, "user/Config.cgi?action=get&category=Network.SNTP.*", kKiB},
-    {28, Base::kSession, "guest/UserInfo.cgi?action=checkip", kKiB},
-    {29, Base::kDdnsServer, "ddns_authenticate_img_final.php?", 10 * kKiB},
-    {30, Base::kParameters, "nobody/Machine.cgi?action=get_capability", kKiB},
+    {1, Base::kSession, "user/Config.cgi?action=get&category=*", 1024 * kKiB,
+     AnswerKind::Config(kCategoryAll)},
+    {2, Base::kSession, "user/Config.cgi?action=get&category=General.*", kKiB,
+     AnswerKind::Config(kCategoryGeneral)},
+    {3, Base::kSession, "user/Config.cgi?action=get&category=Network.*", 4 * kKiB,
+     AnswerKind::Config(kCategoryNetwork)},
+    {4, Base::kSession, "user/Config.cgi?action=get&category=Notification.*", kKiB,
+     AnswerKind::Config(kCategoryNotification)},
+    {5, Base::kSession, "user/Config.cgi?action=get&category=Video.*", kKiB,
+     AnswerKind::Config(kCategoryVideo)},
+    {6, Base::kSession, "user/Config.cgi?action=get&category=Camera.*", 8 * kKiB,
+     AnswerKind::Config(kCategoryCamera)},
+    {7, Base::kSession, "user/Config.cgi?action=get&category=DVR.*", 30 * kKiB,
+     AnswerKind::Config(kCategoryDvr)},
+    {8, Base::kSession, "user/Config.cgi?action=get&category=DVR.Camera.*", 6 * kKiB,
+     AnswerKind::Config(kCategoryDvr)},
+    {10, Base::kSession, "guest/UserInfo.cgi?action=get", 10 * kKiB,
+     AnswerKind::Cgi(kCgiUserInfo, kActionGet)},
+    {12, Base::kSession, "supervisor/PwdGrp.cgi?action=get&param=max_user", 10 * kKiB,
+     AnswerKind::Cgi(kCgiPwdGrp)},
+    {13, Base::kSession, "supervisor/Firmware.cgi?action=get&information=version", kKiB,
+     AnswerKind::Cgi(kCgiFirmware)},
+    {14, Base::kSession, "supervisor/Time.cgi?action=get", kKiB,
+     AnswerKind::Cgi(kCgiTime)},
+    {15, Base::kSession, "supervisor/Log.cgi?action=query&type=event_log&command=latest&log_num=18&log_type=ALL", 4 * kKiB,
+     AnswerKind::Cgi(kCgiLog)},
+    {16, Base::kSession, "supervisor/Log.cgi?action=query&type=event_log&command=backward&log_num=18&log_type=ALL", 4 * kKiB,
+     AnswerKind::Cgi(kCgiLog)},
+    {17, Base::kSession, "supervisor/Log.cgi?action=query&type=event_log&command=forward&log_num=18&log_type=ALL", 4 * kKiB,
+     AnswerKind::Cgi(kCgiLog)},
+    {19, Base::kParameters, "supervisor/NetworkBk.cgi?action=query&type=hdd", kKiB,
+     AnswerKind::Cgi(kCgiNetworkBk)},
+    {20, Base::kParameters, "supervisor/NetworkBk.cgi?action=query&type=search_list", 1024 * kKiB,
+     AnswerKind::Cgi(kCgiNetworkBk)},
+    {21, Base::kSession, "user/PTZ.cgi?action=query&info=ptz_limit", kKiB,
+     AnswerKind::Cgi(kCgiPtz, kActionNone, kPtzLimits)},
+    {22, Base::kSession, "user/PTZ.cgi?action=query&info=location", kKiB,
+     AnswerKind::Cgi(kCgiPtz, kActionNone, kPtzLocation)},
+    {23, Base::kSession, "user/PTZ.cgi?action=query&info=preset_list", 4 * kKiB,
+     AnswerKind::Cgi(kCgiPtz, kActionNone, kPtzPresetList)},
+    {24, Base::kSession, "user/Config.cgi?action=get&category=Camera.Cruise.Seq", kKiB,
+     AnswerKind::Config(kCategoryCamera)},
+    {25, Base::kParameters, "guest/Login.cgi?", 2 * kKiB,
+     AnswerKind::Cgi(kCgiLogin)},
+    {26, Base::kSession, "user/Config.cgi?action=get&protocol=static&category=Network.*", 4 * kKiB,
+     AnswerKind::Config(kCategoryNetwork)},
+    {27, Base::kSession, "user/Config.cgi?action=get&category=Network.SNTP.*", kKiB,
+     AnswerKind::Config(kCategorySntp)},
+    {28, Base::kSession, "guest/UserInfo.cgi?action=checkip", kKiB,
+     AnswerKind::Cgi(kCgiUserInfo, kActionCheckIp)},
+    {29, Base::kDdnsServer, "ddns_authenticate_img_final.php?", 10 * kKiB,
+     AnswerKind::Cgi(kCgiDdnsImage)},
+    {30, Base::kParameters, "nobody/Machine.cgi?action=get_capability", kKiB,
+     AnswerKind::Cgi(kCgiMachine)},
 };
 
 constexpr int kCodeUsers = 12;
@@ -140,7 +171,7 @@ int GetDeviceConfig(LibraryState& state, int sessionArgument, unsigned int codeA
   if (answered != 1) return code == kCodeCapability ? answered : 0;
 
   CgiResponseParser parser;
-  int parsed = parser.ParseResponse(url, exchange.body(), record, clearFirst);
+  int parsed = parser.ParseAnswer(query->answer, exchange.body(), record, clearFirst);
   if (code == kCodeCapability) return answered;
   if (parsed < 1) return 0;
 
@@ -148,7 +179,7 @@ int GetDeviceConfig(LibraryState& state, int sessionArgument, unsigned int codeA
     // The second step reads the users themselves into the same record.
     const std::string listUrl = target->baseUrl + kUserListPath;
     if (exchange.Request(engine, session, target->credentials, listUrl) != 1) return 0;
-    if (parser.ParseResponse(listUrl, exchange.body(), record, false) < 1) return 0;
+    if (parser.ParseAnswer(AnswerKind::Cgi(kCgiPwdGrp), exchange.body(), record, false) < 1) return 0;
   }
 
   if ((code == 1 || code == 6) && device_types::IsPlainCamera(target->deviceType)) {

@@ -43,6 +43,14 @@ void PresetCount(const KeyEntry&, std::string_view value, std::string_view, Pars
   camera->lastPresetNumber = 0;
 }
 
+// Moves a reading cursor on to the next entry of a table of `entries`. It
+// moves only from before the first entry (-1) or from inside the table, so it
+// stops one past the last entry (full). Any other value, which a host's record
+// read without clearing may hold, counts as full and stays as it is.
+void AdvanceCursor(int32_t& cursor, int32_t entries) {
+  if (cursor >= -1 && cursor < entries) ++cursor;
+}
+
 // Presets land in entries 0, 1, 2, ... in order of arrival, one per distinct
 // preset number.
 void Preset(const KeyEntry&, std::string_view, std::string_view line, ParseTargets& targets) {
@@ -52,7 +60,7 @@ void Preset(const KeyEntry&, std::string_view, std::string_view line, ParseTarge
   if (camera == nullptr || !scanner.Literal("Camera.Preset.P") || !scanner.Int(p)) return;
   if (p != camera->lastPresetNumber) {
     camera->lastPresetNumber = p;
-    ++camera->presetCursor;
+    AdvanceCursor(camera->presetCursor, DVR_CAMERA_PRESETS);
   }
   int32_t cursor = camera->presetCursor;
   if (cursor < 0 || cursor >= DVR_CAMERA_PRESETS) return;
@@ -88,7 +96,7 @@ void AnchorLine(TextScanner scanner, int32_t s, std::string_view line, DvrCruise
   if (!scanner.Literal(".Anchor") || !scanner.Int(a) || a < 1 || a > DVR_CRUISE_ANCHORS) return;
   if (a != sequence.lastAnchorNumber) {
     sequence.lastAnchorNumber = a;
-    ++sequence.anchorCursor;
+    AdvanceCursor(sequence.anchorCursor, DVR_CRUISE_ANCHORS);
   }
   int32_t cursor = sequence.anchorCursor;
   if (cursor < 0 || cursor >= DVR_CRUISE_ANCHORS) return;

@@ -39,7 +39,10 @@ void AccountUser(const KeyEntry&, std::string_view, std::string_view line, Parse
   std::string_view value;
   if (TextAfter(scanner, ".Username=", value)) {
     CopyTextField(user.userName, value);
-    ++account->userCount;
+    // The count grows only inside its table: a device that names users more
+    // than once, or a host record holding another count, never takes it past
+    // the entries there are (or past the largest integer).
+    if (account->userCount >= 0 && account->userCount < DVR_ACCOUNT_USERS) ++account->userCount;
   } else if (TextAfter(scanner, ".Password=", value)) {
     CopyTextField(user.password, value);
   } else if (TextAfter(scanner, ".Level=", value)) {

@@ -6,6 +6,7 @@
 
 #include "live/src/cgi/cgi_request.h"
 #include "live/src/config/cgi_response_parser.h"
+#include "live/src/config/config_categories.h"
 #include "live/src/config/named_values.h"
 #include "live/src/state/device_types.h"
 
@@ -16,9 +17,11 @@ namespace {
 constexpr size_t kLoginQueryCapacity = 1024;
 
 // Reads one category into record (zeroed first); true when the answer parsed.
+// The answer is read as the category asked for, whatever the device address
+// in the URL holds.
 template <typename Record>
-bool Query(const Engine& engine, Session& session, const SessionAddress& address, const std::string& category,
-           Record& record) {
+bool Query(const Engine& engine, Session& session, const SessionAddress& address, ConfigCategory kind,
+           const std::string& category, Record& record) {
   const std::string url = DeviceBaseUrl(address.address, address.port) +
                           "user/Config.cgi?action=get&category=" + category;
   CgiExchange exchange(kLoginQueryCapacity);
@@ -26,7 +29,7 @@ bool Query(const Engine& engine, Session& session, const SessionAddress& address
     return false;
   }
   record = Record{};
-  return CgiResponseParser().ParseResponse(url, exchange.body(), &record, true) >= 1;
+  return CgiResponseParser().ParseAnswer(AnswerKind::Config(kind), exchange.body(), &record, true) >= 1;
 }
 
 void QueryCameraTitle(Session& session, const Engine& engine, const SessionAddress& address) {
@@ -38,7 +41,7 @@ void QueryCameraTitle(Session& session, const Engine& engine, const SessionAddre
     CopyTextField(login.cameraTitle, "");
   }
   DvrCameraSystemConfig system{};
-  if (!Query(engine, session, address, "Camera.System.*", system)) return;
+  if (!Query(engine, session, address, kCategoryCameraSystem, "Camera.System.*", system)) return;
   dvr::MutexLock lock(session.dataLock());
   if (system.display == 1 || system.display == 3) login.titleShow = 1;
   if (!FieldText(system.title).empty()) CopyTextField(login.cameraTitle, FieldText(system.title));
@@ -54,12 +57,12 @@ void QueryDvrTitles(Session& session, const Engine& engine, const SessionAddress
     if (session.titleBlock() == nullptr) session.EmplaceDeviceBlock<DvrTitleBlock>();
   }
   DvrMiscConfig misc{};
-  if (Query(engine, session, address, "DVR.Misc.*", misc)) {
+  if (Query(engine, session, address, kCategoryDvrMisc, "DVR.Misc.*", misc)) {
     dvr::MutexLock lock(session.dataLock());
     session.titleBlock()->dateFormat = misc.dateFormat;
   }
   DvrDisplayConfig display{};
-  if (Query(engine, session, address, "DVR.Display.*", display)) {
+  if (Query(engine, session, address, kCategoryDvrDisplay, "DVR.Display.*", display)) {
     dvr::MutexLock lock(session.dataLock());
     session.titleBlock()->titleDisplay = display.title;
   }
@@ -70,7 +73,8 @@ void QueryDvrTitles(Session& session, const Engine& engine, const SessionAddress
       CopyTextField(session.titleBlock()->titles[c - 1], "");
     }
     DvrChannelConfig channel{};
-    if (!Query(engine, session, address, "DVR.Camera.CH" + std::to_string(c) + ".*", channel)) continue;
+    if (!Query(engine, session, address, kCategoryDvrChannel, "DVR.Camera.CH" + std::to_string(c) + ".*",
+               channel)) continue;
     if (FieldText(channel.title).empty()) continue;
     dvr::MutexLock lock(session.dataLock());
     CopyTextField(session.titleBlock()->titles[c - 1], FieldText(channel.title));

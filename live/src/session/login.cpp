@@ -77,10 +77,10 @@ void KeepConnectBlock(Session& session, const DvrConnectBlock& block) {
 }
 
 void ReportExtraOptionAtReconnection(const LibraryState& state, Session& session, const DvrConnectBlock& block) {
-  if (!device_types::HasExtraOption(session.record().login.deviceType)) return;
   int posted = -1;
   {
     dvr::MutexLock lock(session.dataLock());
+    if (!device_types::HasExtraOption(session.record().login.deviceType)) return;
     DvrExtraOptionBlock* option = session.extraOption();
     if (option == nullptr) return;
     if (option->enabled != 0 && block.extraOptionEnabled == 0) {
@@ -101,7 +101,8 @@ void CallRecInitial(const LibraryState& state, Session& session, const DvrConnec
   if (recInitial == nullptr) return;
   std::string name(FieldText(block.recordingName));
   if (name.empty()) name = FieldText(session.record().name);
-  std::string address(FieldText(session.record().login.address));
+  // SetLoginParams may change the address meanwhile: it is copied under the data lock.
+  const std::string address = session.Address().address;
   recInitial(session.number(), address.c_str(), name.c_str(),
              RecordingModeForRecorder(session.record().login.recordingMode));
 }
@@ -126,9 +127,10 @@ int ConnectAndStream(const Engine& engine, int n, DvrConnectBlock& block) {
 // titles, the login logged, the record marked logged in. Returns the number.
 int CompleteLogin(const LibraryState& state, Session& session) {
   DvrLiveSession& record = session.record();
-  if (device_types::IsQuadViewDvr(record.login.deviceType)) {
+  {
     dvr::MutexLock lock(session.dataLock());
-    if (DvrTitleBlock* titles = session.titleBlock()) titles->view = 1;  // all four cameras
+    DvrTitleBlock* titles = session.titleBlock();
+    if (titles != nullptr && device_types::IsQuadViewDvr(record.login.deviceType)) titles->view = 1;  // all four cameras
   }
   if (AddRecordFn addRecord = state.addRecord.load()) {
     std::string address = session.Address().address;

@@ -41,8 +41,13 @@ int LogoutSession(LibraryState& state, int n) {
     optionEnabled = device_types::HasExtraOption(record.login.deviceType) && option != nullptr && option->enabled != 0;
   }
   if (optionEnabled) engine.Control(n, DVR_CONTROL_EXTRA_OPTION, 0);
-  // After the disconnect no engine callback for the session runs.
-  if (session->loggedIn()) engine.Disconnect(n);
+  // Every session in the table was connected by the engine (a new login that
+  // does not connect is released before anyone can log it out), and a lost
+  // one keeps its threads, sockets and decoders in the engine until it is
+  // disconnected, so the disconnect is not left to the logged-in flag; a
+  // disconnect of a session the engine dropped already is harmless. After it
+  // no engine callback for the session runs.
+  engine.Disconnect(n);
   if (AddRecordFn addRecord = state.addRecord.load()) {
     std::string address = session->Address().address;
     addRecord(kRecordLogout, address.c_str());

@@ -22,7 +22,14 @@ void StartRunLocked(LibraryState& state, SessionLockGuard& held, const DvrCallba
   state.bitsInfoTimer.store(now);
   const Engine engine = state.CurrentEngine();
   engine.SwitchDisplay(session.number(), record.displayMode);
-  if (record.login.imageFlip != 0) engine.Control(session.number(), DVR_CONTROL_IMAGE_FLIP, record.login.imageFlip);
+  // The flip is the host's (LiveImageFlip changes it at any time), so it is
+  // read under the data lock and the engine told without it.
+  uint8_t imageFlip = 0;
+  {
+    dvr::MutexLock lock(session.dataLock());
+    imageFlip = record.login.imageFlip;
+  }
+  if (imageFlip != 0) engine.Control(session.number(), DVR_CONTROL_IMAGE_FLIP, imageFlip);
   AtomicField(record.firstFrame).store(1);
   record.recordingState[0] = record.recordingState[1] = 0;
   AtomicField(record.running).store(1);

@@ -58,9 +58,6 @@ constexpr bool IsQuadViewDvr(unsigned type) { return type == 31; }
 // number at reconnection, and their motion detection has a threshold.
 constexpr bool IsLargeTitledDvr(unsigned type) { return type == 39 || type == 40; }
 
-// How many channel titles a whole-configuration write sends for a titled DVR
-// (0 for any other type).
-constexpr int WholeConfigTitles(unsigned type) { return type == 31 ? 4 : type == 39 ? 16 : type == 40 ? 9 : 0; }
 
 // Cameras with the small motion grid (22, 23, 32): a smaller motion picture
 // and 38 motion areas instead of 50.
@@ -72,7 +69,8 @@ constexpr bool IsSerialPtzCamera(unsigned type) { return type == 24 || type == 2
 // Cameras the engine may drive PTZ for, depending on their camera kind: 1-6.
 constexpr bool IsEnginePtzCamera(unsigned type) { return type >= 1 && type <= 6; }
 
-// How many camera titles a titled DVR has.
+// How many camera titles a titled DVR has: those its login reads and a
+// whole-configuration write brings up to date.
 constexpr int TitledDvrCameras(unsigned type) { return type == 39 ? 16 : type == 40 ? 8 : 4; }
 
 }  // namespace onwatch::device_types

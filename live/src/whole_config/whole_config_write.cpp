@@ -63,11 +63,14 @@ void UpdateTitleBlock(const DeviceWriter& writer, const DvrConfigAllRecord& reco
   const DvrConnectBlock* connect = writer.connect();
   if (connect == nullptr) return;
   const unsigned type = connect->deviceType;
-  const int titles = device_types::WholeConfigTitles(type);
+  if (!device_types::IsTitledDvr(type)) return;
+  // The block holds the titles of the device's cameras, no more: a title
+  // beyond them names no camera the device has.
+  const int titles = device_types::TitledDvrCameras(type);
   Session& session = writer.session();
   dvr::MutexLock lock(session.dataLock());
   DvrTitleBlock* block = session.titleBlock();
-  if (block == nullptr || titles == 0) return;
+  if (block == nullptr) return;
   if (query.channelTitleSent) {
     for (int c = 0; c < titles; ++c) CopyTextField(block->titles[c], FieldText(record.dvr.channels[c].title));
   }

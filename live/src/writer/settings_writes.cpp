@@ -32,13 +32,14 @@ int WriteColour(DeviceWriter& writer, const DvrColourWrite& colour) {
   std::string path = kConfigSet;
   const unsigned type = writer.deviceType();
   if (device_types::IsDvr(type)) {
-    int first = colour.channel + 1;
-    int last = first;
-    if (colour.channel < 0) {
-      first = 1;
-      last = WrittenChannelCount(writer.connect(), type, ClassOrder::kFewestFirst);
-      if (last == 0) return 0;
-    } else if (colour.channel >= DVR_CHANNELS) {
+    // Channel 0..15 is one channel (1..16), a negative one every channel; the
+    // range is checked before the channel is counted from 1.
+    if (colour.channel >= DVR_CHANNELS) return 0;
+    int first = 1;
+    int last = WrittenChannelCount(writer.connect(), type, ClassOrder::kFewestFirst);
+    if (colour.channel >= 0) {
+      first = last = colour.channel + 1;
+    } else if (last == 0) {
       return 0;
     }
     for (int c = first; c <= last; ++c) {

@@ -154,5 +154,27 @@ TEST_F(PictureConcurrencyTest, DetectStatusAndMotionSwitchWaitForThePictureInHan
   }
 }
 
+// The host flips the picture while another of its threads starts the session
+// again: StartRun reads the flip LiveImageFlip writes, and tells the engine a
+// flip the host set (the thread-sanitizer build shows an unguarded read).
+TEST_F(PictureConcurrencyTest, StartRunReadsTheFlipWhileTheHostChangesIt) {
+  const int n = StartDevice(7);
+  const auto session = static_cast<unsigned char>(n);
+  constexpr int kRounds = 500;
+  engine.ClearCalls();
+  std::thread flipper([&] {
+    for (int i = 0; i < kRounds; ++i) EXPECT_EQ(LiveImageFlip(session, 1 + i % 2), 1);
+  });
+  for (int i = 0; i < kRounds; ++i) StartRun(session, nullptr, nullptr);
+  flipper.join();
+  int flips = 0;
+  for (const EngineCall& call : engine.CallsOf(EngineCall::kControl)) {
+    if (call.code != DVR_CONTROL_IMAGE_FLIP) continue;
+    ++flips;
+    EXPECT_TRUE(call.value == 1 || call.value == 2) << call.value;
+  }
+  EXPECT_GE(flips, kRounds);
+}
+
 }  // namespace
 }  // namespace onwatch::testing

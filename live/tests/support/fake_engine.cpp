@@ -53,6 +53,10 @@ void FakeEngine::SetConnectResult(int result) {
   std::lock_guard lock(mutex_);
   connectResult_ = result;
 }
+void FakeEngine::SetReconnectResult(std::optional<int> result) {
+  std::lock_guard lock(mutex_);
+  reconnectResult_ = result;
+}
 void FakeEngine::QueueStartResults(std::vector<int> results) {
   std::lock_guard lock(mutex_);
   startResults_.insert(startResults_.end(), results.begin(), results.end());
@@ -134,7 +138,9 @@ int FakeEngine::Connect(DvrLiveEngine* self, int* session, void* blockAddress, i
   if (hook) hook(*session);
   std::lock_guard lock(engine.mutex_);
   int result = engine.connectResult_;
-  if (!engine.connectResults_.empty()) {
+  if (block.reconnect != 0 && engine.reconnectResult_) {
+    result = *engine.reconnectResult_;
+  } else if (!engine.connectResults_.empty()) {
     result = engine.connectResults_.front();
     engine.connectResults_.pop_front();
   }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,9 @@ class FakeEngine {
   // Results of the next connects / stream starts, in order; after them the default.
   void QueueConnectResults(std::vector<int> results);
   void SetConnectResult(int result);
+  // The result of every connect that logs a lost session in again (its
+  // reconnect flag set), ahead of the results above; nothing: those apply.
+  void SetReconnectResult(std::optional<int> result);
   void QueueStartResults(std::vector<int> results);
   void SetControlResult(int result);
   // The answer of image scale and frame convert (default 1). A frame convert
@@ -155,6 +159,7 @@ class FakeEngine {
   std::map<std::string, FakeDevice> devices_;
   std::deque<int> connectResults_;
   int connectResult_ = 1;
+  std::optional<int> reconnectResult_;
   std::deque<int> startResults_;
   int controlResult_ = 1;
   std::vector<PictureCall> pictureCalls_;

@@ -472,7 +472,9 @@ TEST_F(WholeConfigTest, DvrTitleBlockFollowsTheWrite) {
   record->dvr.misc.dateFormat = 9;  // no item, but the selection counts
   for (int n = 0; n < DVR_CHANNELS; ++n) SetText(record->dvr.channels[n].title, "Camera title " + std::to_string(n + 1));
   record->dvr.channels[0].writeSelection = 0x1;
-  for (auto [type, titles] : {std::pair{31, 4}, {39, 16}, {40, 9}}) {
+  // The block follows the device's cameras: 8 of the DVR of type 40, whose
+  // ninth channel entry is no camera of it.
+  for (auto [type, titles] : {std::pair{31, 4}, {39, 16}, {40, 8}}) {
     SCOPED_TRACE(type);
     const int session = LoginDevice(static_cast<uint16_t>(type), {}, kDeviceAddress, 16);
     auto* block = static_cast<DvrTitleBlock*>(Record(session).deviceBlock);

@@ -26,7 +26,7 @@ class MediaHub {
 
  private:
   std::shared_ptr<const EncodedPicture> MakePicture(int channel, uint64_t number, YuvPicture& scratch,
-                                                    class RowCachedJpeg& encoder);
+                                                    class RowCachedJpeg& encoder, int64_t& lastStamp);
 
   struct Facts {
     int channels, width, height, rate;
