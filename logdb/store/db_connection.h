@@ -55,7 +55,7 @@ class DbConnection {
   // away, or whose answer takes longer than answerTimeout, fails, and the
   // next one connects again.
   bool OpenServer(const std::string& connectionString,
-                  std::chrono::milliseconds answerTimeout = kDefaultServerAnswerTimeout);
+                  std::chrono::milliseconds answerTimeout = DefaultServerAnswerTimeout());
   bool IsOpen() const { return db_ != nullptr || server_ != nullptr; }
   // The log lives on a server that other viewers write to as well.
   bool OnServer() const { return server_ != nullptr; }

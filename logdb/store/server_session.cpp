@@ -27,7 +27,7 @@ void SetAnswerTimeout(PGconn* connection, std::chrono::milliseconds timeout) {
 
 std::chrono::milliseconds AnswerTimeout(PGconn* connection) {
   const auto stored = reinterpret_cast<std::intptr_t>(PQinstanceData(connection, AnswerTimeoutEvents));
-  return stored > 0 ? std::chrono::milliseconds(stored) : kDefaultServerAnswerTimeout;
+  return stored > 0 ? std::chrono::milliseconds(stored) : DefaultServerAnswerTimeout();
 }
 
 bool Succeeded(PGresult* result) {

@@ -32,7 +32,10 @@ struct ServerResultClearer {
 using ServerResult = std::unique_ptr<PGresult, ServerResultClearer>;
 
 // How long a statement waits for the server's answer unless told otherwise.
-inline constexpr std::chrono::milliseconds kDefaultServerAnswerTimeout{30'000};
+// (A function, not a constant: an inline constant of class type is a unique
+// symbol in every object that sees it, which makes linkers pull in archive
+// members that nothing else asks for.)
+constexpr std::chrono::milliseconds DefaultServerAnswerTimeout() { return std::chrono::seconds(30); }
 
 // Connects and sets the session up (every commit waits for the server's
 // disk). The library's time-outs come first in the settings, so that the
@@ -43,7 +46,7 @@ inline constexpr std::chrono::milliseconds kDefaultServerAnswerTimeout{30'000};
 // fails and breaks the connection, which the next call makes again. Null
 // when no connection is made.
 ServerHandle ConnectToServer(const std::string& connectionString,
-                             std::chrono::milliseconds answerTimeout = kDefaultServerAnswerTimeout);
+                             std::chrono::milliseconds answerTimeout = DefaultServerAnswerTimeout());
 
 // A connection that broke (the server went away) is made again; false when
 // it cannot be. Only outside a transaction: one that broke is lost anyway.
