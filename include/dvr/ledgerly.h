@@ -172,6 +172,26 @@ typedef struct DvrRecordTimeEntry {
  * setting unchanged) for NULL or empty text: the file is never unencrypted. */
 DVR_EXPORT int DBSetPassword(const char* password);
 
+/* Sets where the next DBDllInitial opens the log: on a database server that
+ * many viewers share, named by a libpq connection string ("host=... dbname=...
+ * user=..." or a postgresql:// URI; TLS as its sslmode asks). The password
+ * comes from the string or libpq's usual sources (PGPASSWORD, the password
+ * file) and is never logged or stored by the library. NULL or empty text
+ * turns the setting off: the file again. Returns 1.
+ * On the server (its schema made by `ledgerly-db create --server`) the
+ * exports keep their promises with these differences: IDs are taken from the
+ * server's LogID row in the commit of their records, so they stay unique and
+ * dense across viewers; nothing is compacted at the start; DBRearrange runs
+ * as one transaction that other viewers' logging waits for, and a full run
+ * does not check recordings' files (the recordings of a fleet lie on many
+ * PCs). A server that is away makes the calls fail; so does an answer that
+ * takes longer than the build's time-out (30 s unless changed: a server that
+ * stopped answering, or a lock held that long by another viewer's
+ * maintenance run), whose statement the server may still carry out. The
+ * next call connects again. LIKE takes a quoted pattern there. Every commit
+ * waits for the server's disk. */
+DVR_EXPORT int DBSetServer(const char* connectionString);
+
 /* Opens the database folder + fileName (folder ends with '/'), compacting it
  * first when that reclaims enough (see Start and stop). 1 when ready or
  * already initialised (nothing else happens then); 0 when

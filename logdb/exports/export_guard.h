@@ -53,6 +53,9 @@ class Library {
 
   // DBSetPassword: 1 when set (password not empty).
   int SetPassword(const char* password);
+  // DBSetServer: the next initialisation opens the log on this server (libpq's
+  // connection string); empty: on the file again. 1.
+  int SetServer(const char* connectionString);
   // DBDllInitial: 1 when the database is open (also when it was already).
   int Initialise(const char* folder, const char* fileName);
   // DBDllClose.
@@ -75,6 +78,7 @@ class Library {
   FairLock cursorLock_ ACQUIRED_AFTER(gate_);
   std::unique_ptr<LibraryState> state_ GUARDED_BY(gate_);
   std::string password_ GUARDED_BY(gate_){DefaultPassword()};
+  std::string serverConnectionString_ GUARDED_BY(gate_);
   bool exited_ GUARDED_BY(gate_) = false;
   bool exitHandled_ GUARDED_BY(gate_) = false;
 };

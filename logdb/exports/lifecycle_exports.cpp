@@ -1,4 +1,4 @@
-// DBSetPassword, DBDllInitial, DBDllClose, DBGetVersion, and the library's
+// DBSetPassword, DBSetServer, DBDllInitial, DBDllClose, DBGetVersion, and the library's
 // one instance behind them.
 #include <cstdlib>
 #include <new>
@@ -27,11 +27,18 @@ int Library::SetPassword(const char* password) {
   return 1;
 }
 
+int Library::SetServer(const char* connectionString) {
+  ExclusivePass pass(gate_);
+  serverConnectionString_ = connectionString ? connectionString : "";
+  return 1;
+}
+
 int Library::Initialise(const char* folder, const char* fileName) {
   ExclusivePass pass(gate_);
   if (state_) return 1;
   if (exited_ || !folder || !fileName) return 0;
-  SetState(std::make_unique<LibraryState>(folder, fileName, password_, CompactionThresholdPercent(), cursorLock_));
+  SetState(std::make_unique<LibraryState>(folder, fileName, password_, CompactionThresholdPercent(),
+                                          serverConnectionString_, cursorLock_));
   if (!state_->ready()) return 0;
   // Registered after the database opened, and so after the crypto library
   // registered its own clean-up: handlers run in reverse order, so this one
@@ -75,6 +82,10 @@ using ledgerly::LibraryState;
 extern "C" DVR_EXPORT int DBSetPassword(const char* password) {
   if (!password || !*password) return 0;
   return dvr::AtBoundary(0, [&] { return Library::Instance().SetPassword(password); });
+}
+
+extern "C" DVR_EXPORT int DBSetServer(const char* connectionString) {
+  return dvr::AtBoundary(0, [&] { return Library::Instance().SetServer(connectionString); });
 }
 
 extern "C" DVR_EXPORT int DBDllInitial(const char* folder, const char* fileName) {

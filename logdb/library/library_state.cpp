@@ -6,6 +6,7 @@
 #include <string>
 
 #include "logdb/library/record_statements.h"
+#include "logdb/library/server_timeout.h"
 
 namespace ledgerly {
 namespace {
@@ -21,7 +22,8 @@ std::string FlushText() {
 }  // namespace
 
 LibraryState::LibraryState(std::string_view folder, std::string_view fileName, std::string_view password,
-                           int compactThresholdPercent, FairLock& cursorLock)
+                           int compactThresholdPercent, std::string_view serverConnectionString,
+                           FairLock& cursorLock)
     : flushText_(FlushText()),
       cursorLock_(cursorLock),
       records_([this](GroupCommit::Batch batch) { CommitRecords(batch); }) {
@@ -29,7 +31,11 @@ LibraryState::LibraryState(std::string_view folder, std::string_view fileName, s
   const std::string copyPath = std::string(folder) + std::string(kCompactionFileName);
   {
     dvr::LockGuard writeLock(writeLock_);
-    if (!connection_.Open(path, password)) return;
+    if (!serverConnectionString.empty()) {
+      if (!connection_.OpenServer(std::string(serverConnectionString), ServerAnswerTimeout())) return;
+    } else if (!connection_.Open(path, password)) {
+      return;
+    }
     // A compaction that cannot run (a file already at the copy's place, the
     // file in use) is skipped and the file opened as it is.
     connection_.CompactIfWorthIt(copyPath, compactThresholdPercent);
@@ -51,7 +57,8 @@ LibraryState::~LibraryState() {
   dvr::LockGuard cursorLock(cursorLock_);
   if (cursor_) cursor_->Close();
   dvr::LockGuard writeLock(writeLock_);
-  if (ready_) connection_.Execute(CounterUpdateOfAll(counters_));
+  // The server's counters are written with each commit, by whichever viewer logs.
+  if (ready_ && !connection_.OnServer()) connection_.Execute(CounterUpdateOfAll(counters_));
   cursor_.reset();
   connection_.Close();
 }
@@ -105,9 +112,29 @@ void LibraryState::WriteFlush() {
   connection_.UpdateEveryRow("FlushBuffer", std::span(&buffer, 1));
 }
 
+bool LibraryState::LoadSharedCounters() {
+  const std::string_view columns[] = {CounterColumn(LogCounter::kEvent), CounterColumn(LogCounter::kRecord),
+                                      CounterColumn(LogCounter::kAddressBook), CounterColumn(LogCounter::kDownload),
+                                      CounterColumn(LogCounter::kMissObject)};
+  const std::optional<std::vector<std::int64_t>> stored = connection_.LockSingleRow("LogID", columns);
+  if (!stored) return false;
+  for (size_t i = 0; i < stored->size(); ++i) {
+    CounterValue(counters_, static_cast<LogCounter>(i)) = CounterFromStored((*stored)[i]);
+  }
+  return true;
+}
+
 void LibraryState::CommitRecords(GroupCommit::Batch batch) {
   try {
     dvr::LockGuard lock(writeLock_);
+    // One transaction: the rows, the counters' new values and the flush
+    // write reach the disk together, with one sync. A failed insert still
+    // uses up its ID.
+    WriteGroup group(connection_);
+    // On the server other viewers log too: each commit takes its IDs from
+    // the stored counters, whose row it holds locked until it ends, so that
+    // IDs never repeat across viewers and LogID always names the next ones.
+    if (connection_.OnServer() && !LoadSharedCounters()) return;
     // IDs first, in the order the records came; a record whose counter is
     // exhausted is refused, and nothing of it is written.
     std::vector<RecordRow> rows(batch.size());
@@ -121,10 +148,6 @@ void LibraryState::CommitRecords(GroupCommit::Batch batch) {
       }
     }
     if (taken == 0) return;
-    // One transaction: the rows, the counters' new values and the flush
-    // write reach the disk together, with one sync. A failed insert still
-    // uses up its ID.
-    WriteGroup group(connection_);
     for (size_t i = 0; i < taken; ++i) connection_.InsertRow(rows[i].table, rows[i].values);
     for (size_t i = 0; i < moved.size(); ++i) {
       if (!moved[i]) continue;

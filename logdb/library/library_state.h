@@ -39,12 +39,15 @@ class LibraryState {
  public:
   // Opens the database at folder followed by fileName, compacting it first
   // when its free pages reach compactThresholdPercent of its pages, then
-  // reads the schema version and the counters. The state exists whether or
+  // reads the schema version and the counters. With a server connection
+  // string the log is the server's instead (folder, file name and password
+  // unused, nothing compacted), shared with other viewers: the counters are
+  // then read from the server in every commit of records, never kept. The state exists whether or
   // not the file opened (ready() tells). The cursor lock is the library's:
   // it outlives the state, so that the cursor's exports can rely on it alone
   // (exports/export_guard.h).
   LibraryState(std::string_view folder, std::string_view fileName, std::string_view password,
-               int compactThresholdPercent, FairLock& cursorLock);
+               int compactThresholdPercent, std::string_view serverConnectionString, FairLock& cursorLock);
   // Writes the counters back and closes the database.
   ~LibraryState();
   LibraryState(const LibraryState&) = delete;
@@ -76,6 +79,9 @@ class LibraryState {
   void CommitRecords(GroupCommit::Batch batch) EXCLUDES(writeLock_);
   // FlushBuffer's one row rewritten with the flush text.
   void WriteFlush() REQUIRES(writeLock_);
+  // On the server: the counters as stored, their row locked against other
+  // viewers until the commit. False when they cannot be read.
+  bool LoadSharedCounters() REQUIRES(writeLock_);
 
   const std::string flushText_;  // "1,2,...,128,"
   FairLock& cursorLock_;  // taken before writeLock_ when both are

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "logdb/library/maintenance_batch.h"
+#include "logdb/library/maintenance_on_server.h"
 #include "logdb/library/recording_check.h"
 #include "logdb/library/renumbering.h"
 #include "logdb/sql/date_time_text.h"
@@ -65,6 +66,10 @@ int Rearrange(LibraryState& state, bool full, const SYSTEMTIME& now) {
   TableCursor* cursor = state.cursor();
   if (!cursor) return 0;
   cursor->Close();
+  {
+    dvr::LockGuard writeLock(state.writeLock());
+    if (state.connection().OnServer()) return RearrangeOnServer(state, full, now);
+  }
   const SyncAtEnd sync(state);
 
   TrimEventLog(state, *cursor);

@@ -17,6 +17,7 @@ inline constexpr int kEventLogLimit = 1000;
 // Full run: 1 when the time of the run (now) was stored, else 0. Partial run
 // (LOG trimmed, LOG and addressbook renumbered): 0. The counters follow the
 // renumbered rows in memory. It leaves the cursor closed.
+// On the server the run is one transaction (maintenance_on_server.h).
 int Rearrange(LibraryState& state, bool full, const SYSTEMTIME& now);
 
 // 1 when ArrangeTime has a row: target receives its time, or all zeros when

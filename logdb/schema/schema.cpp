@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 #include "logdb/store/database_file.h"
+#include "logdb/store/server_session.h"
 
 namespace ledgerly {
 namespace {
@@ -48,7 +51,54 @@ bool CreateTables(sqlite3* db, int schemaVersion) {
   return RunEngineSql(db, script.c_str());
 }
 
+// "ID INTEGER, LogTime DATETIME" as the server declares it.
+std::string ServerColumns(std::string_view columns) {
+  std::string declared;
+  size_t start = 0;
+  while (start < columns.size()) {
+    size_t end = columns.find(", ", start);
+    if (end == std::string_view::npos) end = columns.size();
+    const std::string_view column = columns.substr(start, end - start);
+    const size_t space = column.find(' ');
+    const std::string_view name = column.substr(0, space);
+    const std::string_view type = column.substr(space + 1);
+    declared += std::string(name) + " ";
+    if (type == "INTEGER") {
+      declared += "bigint";
+    } else if (type == "DATETIME") {
+      declared += "ledgerly_datetime";
+    } else if (type == "BOOLEAN") {
+      declared += "ledgerly_boolean";
+    } else {
+      declared += "text";
+    }
+    declared += ", ";
+    start = end + 2;
+  }
+  return declared + "_rowid_ bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
+}
+
 }  // namespace
+
+bool CreateServerDatabase(const std::string& connectionString, int schemaVersion) {
+  ServerHandle connection = ConnectToServer(connectionString);
+  if (!connection) return false;
+  std::vector<std::string> script = {"CREATE DOMAIN ledgerly_datetime AS text",
+                                     "CREATE DOMAIN ledgerly_boolean AS bigint"};
+  for (const TableDefinition& table : kTables) {
+    if (schemaVersion < table.sinceVersion) continue;
+    script.push_back(std::string("CREATE TABLE ") + table.name + " (" + ServerColumns(table.columns) + ")");
+    if (table.onlyRow) script.push_back(std::string("INSERT INTO ") + table.name + " VALUES (" + table.onlyRow + ")");
+  }
+  const DbValue version = std::int64_t{schemaVersion};
+  if (!RunServerCommand(connection.get(), "BEGIN")) return false;
+  bool created = true;
+  for (const std::string& statement : script) created = created && RunOnServer(connection.get(), statement);
+  created = created && RunOnServer(connection.get(), "INSERT INTO dbversion VALUES ($1)", std::span(&version, 1));
+  created = created && RunServerCommand(connection.get(), "COMMIT");
+  if (!created) RunServerCommand(connection.get(), "ROLLBACK");
+  return created;
+}
 
 bool CreateDatabase(const std::string& path, std::string_view password, int schemaVersion) {
   bool created = false;

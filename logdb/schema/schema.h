@@ -18,4 +18,13 @@ inline constexpr int kCurrentSchemaVersion = 8;
 // there or anything fails; a file left half-made is removed.
 bool CreateDatabase(const std::string& path, std::string_view password, int schemaVersion);
 
+// The same tables and rows on a database server (libpq's connection string),
+// in its current schema, as one transaction: INTEGER columns are bigint,
+// DATETIME and BOOLEAN columns of the domains ledgerly_datetime (text) and
+// ledgerly_boolean (bigint), so that every value reads and compares as in
+// the file; each table ends with the hidden row identity _rowid_. False when
+// the server cannot be reached, already holds the log, or anything fails
+// (nothing is left then).
+bool CreateServerDatabase(const std::string& connectionString, int schemaVersion);
+
 }  // namespace ledgerly

@@ -22,6 +22,12 @@ void ColumnCatalog::AddTable(std::string_view table, std::vector<CatalogColumn> 
 
 bool ColumnCatalog::HasTable(std::string_view table) const { return tables_.contains(LowerAscii(table)); }
 
+std::vector<std::string> ColumnCatalog::Tables() const {
+  std::vector<std::string> names;
+  for (const auto& [name, columns] : tables_) names.push_back(name);
+  return names;
+}
+
 std::span<const CatalogColumn> ColumnCatalog::ColumnsOf(std::string_view table) const {
   auto found = tables_.find(LowerAscii(table));
   if (found == tables_.end()) return {};

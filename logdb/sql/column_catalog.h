@@ -26,6 +26,8 @@ class ColumnCatalog {
   void AddTable(std::string_view table, std::vector<CatalogColumn> columns);
 
   bool HasTable(std::string_view table) const;
+  // The names of the tables, in lower case and in that order.
+  std::vector<std::string> Tables() const;
   // The table's columns in their order; empty for an unknown table.
   std::span<const CatalogColumn> ColumnsOf(std::string_view table) const;
   // True when one of the tables has a DATETIME column of that name.

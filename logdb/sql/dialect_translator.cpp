@@ -5,6 +5,8 @@
 
 #include "common/ascii.h"
 #include "logdb/sql/date_time_text.h"
+#include "logdb/sql/like_pattern.h"
+#include "logdb/sql/sql_literals.h"
 #include "logdb/sql/sql_tokenizer.h"
 
 namespace ledgerly {
@@ -20,8 +22,8 @@ constexpr std::string_view kClauseWords[] = {"WHERE",     "ORDER", "LIMIT", "GRO
 // of one statement; each may be given replacement text.
 class Translator {
  public:
-  Translator(std::vector<Token> tokens, const ColumnCatalog& catalog)
-      : tokens_(std::move(tokens)), replacements_(tokens_.size()), catalog_(catalog) {
+  Translator(std::vector<Token> tokens, const ColumnCatalog& catalog, SqlTarget target)
+      : tokens_(std::move(tokens)), replacements_(tokens_.size()), catalog_(catalog), target_(target) {
     for (size_t i = 0; i < tokens_.size(); ++i) {
       if (tokens_[i].kind != TokenKind::kSpace) significant_.push_back(i);
     }
@@ -34,12 +36,15 @@ class Translator {
     RewriteDeleteStar();
     RewriteInsertValues();
     RewriteComparedValues();
+    if (target_ == SqlTarget::kServer && !RewriteForServer()) return std::nullopt;
 
     Translation result;
     result.sql = Assemble();
     result.changesSchema = IsWord(0, "CREATE") || IsWord(0, "ALTER") || IsWord(0, "DROP");
     if (IsWord(0, "SELECT") || IsWord(0, "WITH") || IsWord(0, "VALUES")) {
+      // The server wants a name for the counted subquery; the file's engine takes one too.
       result.countSql = "SELECT count(*) FROM (" + AssembleWithoutOrdering() + ")";
+      if (target_ == SqlTarget::kServer) result.countSql += " AS counted";
     }
     result.dateTimeExpressions = DateTimeExpressions();
     if (std::optional<size_t> table = SingleTableOfSelect()) {
@@ -69,6 +74,52 @@ class Translator {
     return false;
   }
   void Replace(size_t i, std::string text) { replacements_[significant_[i]] = std::move(text); }
+
+  bool RewriteForServer() {
+    if ((IsWord(0, "CREATE") || IsWord(0, "ALTER")) && IsWord(1, "TABLE")) {
+      for (size_t i = 2; i < Count(); ++i) {
+        if (IsWord(i, "INTEGER") || IsWord(i, "INT")) Replace(i, "bigint");
+        if (IsWord(i, "DATETIME")) Replace(i, "ledgerly_datetime");
+        if (IsWord(i, "BOOLEAN")) Replace(i, "ledgerly_boolean");
+      }
+      // CREATE TABLE name (columns): the identity goes before the last bracket.
+      const size_t open = IsWord(2, "IF") ? 6 : 3;
+      if (IsWord(0, "CREATE") && IsSymbol(open, "(") && SkipBrackets(open) == Count()) {
+        Replace(Count() - 1, ", _rowid_ bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)");
+      }
+    }
+    for (size_t i = 0; i < Count(); ++i) {
+      if (IsKind(i, TokenKind::kQuotedName)) Replace(i, QuoteServerName(UnquoteName(Sig(i))));
+      if (IsSymbol(i, "==")) Replace(i, "=");
+      if (IsWord(i, "LIKE") && !RewriteLike(i)) return false;
+    }
+    return true;
+  }
+
+  // [NOT] LIKE 'pattern' [ESCAPE 'c'] at i: the server's ~* (or !~*) with the
+  // pattern as a regular expression.
+  bool RewriteLike(size_t i) {
+    if (!IsKind(i + 1, TokenKind::kString)) return false;
+    std::optional<char> escape;
+    if (IsWord(i + 2, "ESCAPE")) {
+      if (!IsKind(i + 3, TokenKind::kString)) return false;
+      const std::string escapeText = UnquoteString(Sig(i + 3).text);
+      if (escapeText.size() != 1) return false;
+      escape = escapeText[0];
+      Replace(i + 2, "");
+      Replace(i + 3, "");
+    }
+    const bool negated = i > 0 && IsWord(i - 1, "NOT");
+    if (negated) Replace(i - 1, "");
+    Replace(i, negated ? "!~*" : "~*");
+    std::string regex = "'";
+    for (char c : LikeAsServerRegex(UnquoteString(Sig(i + 1).text), escape)) {
+      regex += c;
+      if (c == '\'') regex += '\'';
+    }
+    Replace(i + 1, regex + "'");
+    return true;
+  }
 
   // Everything after a semicolon must be more semicolons.
   bool KeepOneStatement() {
@@ -358,15 +409,17 @@ class Translator {
   std::vector<std::optional<std::string>> replacements_;
   std::vector<size_t> significant_;
   const ColumnCatalog& catalog_;
+  const SqlTarget target_;
   std::vector<std::string> tables_;  // the catalog's tables that the statement names
 };
 
 }  // namespace
 
-std::optional<Translation> TranslateStatement(std::string_view statement, const ColumnCatalog& catalog) {
+std::optional<Translation> TranslateStatement(std::string_view statement, const ColumnCatalog& catalog,
+                                              SqlTarget target) {
   std::optional<std::vector<Token>> tokens = Tokenize(statement);
   if (!tokens) return std::nullopt;
-  return Translator(std::move(*tokens), catalog).Run();
+  return Translator(std::move(*tokens), catalog, target).Run();
 }
 
 }  // namespace ledgerly

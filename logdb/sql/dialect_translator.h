@@ -10,6 +10,16 @@
 //                                  <, ..., BETWEEN, IN) or assigned to it
 // Table and column names already match in any case, and LIKE follows the
 // dialect through the engine's like() function (sql/like_pattern.h).
+//
+// For the database server (SqlTarget::kServer) a statement gets these
+// rewrites besides: quoted names ("x", [x], `x`) become the server's quoted
+// name in lower case, as its unquoted names fold, so that names match in any
+// case there too; == becomes =; a LIKE becomes the server's case-blind match
+// of the pattern as a regular expression (sql/like_pattern.h), and so takes
+// a quoted pattern only (and a quoted ESCAPE character); in CREATE TABLE and
+// ALTER TABLE the declared types INTEGER, DATETIME and BOOLEAN become the
+// server's (bigint, ledgerly_datetime, ledgerly_boolean), and a new table
+// gets the hidden row identity _rowid_ as its last column.
 // Quoted text and quoted names are never changed otherwise, so a TEXT column
 // keeps its value whatever it looks like.
 #pragma once
@@ -22,6 +32,9 @@
 #include "logdb/sql/column_catalog.h"
 
 namespace ledgerly {
+
+// Where the statement runs: the database file's engine, or the server.
+enum class SqlTarget { kFile, kServer };
 
 struct Translation {
   std::string sql;
@@ -44,6 +57,8 @@ struct Translation {
 // Empty for text that is not one statement: unclosed quotes, brackets,
 // comments or date literals, an invalid #date-time#, nothing but white space,
 // or a second statement after a semicolon.
-std::optional<Translation> TranslateStatement(std::string_view statement, const ColumnCatalog& catalog);
+// For the server also a LIKE whose pattern is not quoted text.
+std::optional<Translation> TranslateStatement(std::string_view statement, const ColumnCatalog& catalog,
+                                              SqlTarget target = SqlTarget::kFile);
 
 }  // namespace ledgerly

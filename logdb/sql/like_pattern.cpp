@@ -90,7 +90,46 @@ size_t MatchOne(const Element& element, std::string_view text, size_t pos) {
   return 0;
 }
 
+void AppendRegexLiteral(char c, std::string& regex) {
+  const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                     (static_cast<unsigned char>(c) & 0x80) != 0;
+  if (!plain) regex += '\\';
+  regex += c;
+}
+
 }  // namespace
+
+std::string LikeAsServerRegex(std::string_view pattern, std::optional<char> escape) {
+  std::string regex = "^";
+  for (const Element& element : Compile(pattern, escape)) {
+    switch (element.kind) {
+      case Element::kAnyRun:
+        regex += ".*";
+        break;
+      case Element::kAnyOne:
+        regex += '.';
+        break;
+      case Element::kLiteral:
+        AppendRegexLiteral(element.literal, regex);
+        break;
+      case Element::kSet:
+        regex += element.negated ? "[^" : "[";
+        for (size_t i = 0; i < element.members.size(); ++i) {
+          if (i + 2 < element.members.size() && element.members[i + 1] == '-') {
+            AppendRegexLiteral(element.members[i], regex);
+            regex += '-';
+            AppendRegexLiteral(element.members[i + 2], regex);
+            i += 2;
+          } else {
+            AppendRegexLiteral(element.members[i], regex);
+          }
+        }
+        regex += ']';
+        break;
+    }
+  }
+  return regex + "$";
+}
 
 bool LikeMatches(std::string_view pattern, std::string_view text, std::optional<char> escape) {
   const std::vector<Element> elements = Compile(pattern, escape);

@@ -6,10 +6,17 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace ledgerly {
 
 bool LikeMatches(std::string_view pattern, std::string_view text, std::optional<char> escape = std::nullopt);
+
+// The same pattern as a regular expression of the database server's advanced
+// syntax, anchored at both ends, for its case-blind match operator (~*):
+// every character that is not a letter or digit is escaped, so that no
+// pattern can reach the expression syntax itself.
+std::string LikeAsServerRegex(std::string_view pattern, std::optional<char> escape = std::nullopt);
 
 }  // namespace ledgerly

@@ -1,6 +1,8 @@
 // Quoting values and checking names for statement text.
 #include "logdb/sql/sql_literals.h"
 
+#include "common/ascii.h"
+
 namespace ledgerly {
 namespace {
 
@@ -21,6 +23,15 @@ std::string Enclose(std::string_view text, char quote) {
 std::string QuoteText(std::string_view text) { return Enclose(text, '\''); }
 
 std::string QuoteName(std::string_view name) { return Enclose(name, '"'); }
+
+std::string QuoteServerName(std::string_view name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    quoted += dvr::ToLowerAscii(c);
+    if (c == '"') quoted += '"';
+  }
+  return quoted + '"';
+}
 
 std::string LikePrefixPattern(std::string_view prefix) {
   std::string pattern;

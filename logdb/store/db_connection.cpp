@@ -88,6 +88,26 @@ StatementHandle PrepareEngineSql(sqlite3* db, std::string_view sql) {
 
 DbConnection::~DbConnection() { Close(); }
 
+bool DbConnection::OpenServer(const std::string& connectionString, std::chrono::milliseconds answerTimeout) {
+  Close();
+  server_ = ServerConnection::Open(connectionString, answerTimeout);
+  if (!server_) return false;
+  PublishServerCatalog();
+  return true;
+}
+
+void DbConnection::PublishServerCatalog() {
+  std::shared_ptr<const ServerCatalog> catalog = server_->catalog();
+  dvr::MutexLock lock(catalogMutex_);
+  catalog_ = std::shared_ptr<const ColumnCatalog>(catalog, &catalog->columns);
+  serverCatalog_ = std::move(catalog);
+}
+
+std::shared_ptr<const ServerCatalog> DbConnection::serverCatalog() const {
+  dvr::MutexLock lock(catalogMutex_);
+  return serverCatalog_;
+}
+
 bool DbConnection::Open(const std::string& path, std::string_view password) {
   Close();
   key_.reset();
@@ -123,6 +143,13 @@ bool DbConnection::OpenWithKey() {
 }
 
 void DbConnection::Close() {
+  if (server_) {
+    server_.reset();
+    dvr::MutexLock lock(catalogMutex_);
+    catalog_ = std::make_shared<ColumnCatalog>();
+    serverCatalog_.reset();
+    return;
+  }
   if (!db_) return;
   if (!sqlite3_get_autocommit(db_.get())) RunEngineSql(db_.get(), "COMMIT");
   reusable_.clear();
@@ -158,19 +185,29 @@ bool DbConnection::CompactIfWorthIt(const std::string& copyPath, int thresholdPe
   return compacted;
 }
 
+std::shared_ptr<const ColumnCatalog> DbConnection::Catalog() const {
+  dvr::MutexLock lock(catalogMutex_);
+  return catalog_;
+}
+
 std::optional<Translation> DbConnection::Translate(std::string_view statement) const {
   std::shared_ptr<const ColumnCatalog> catalog;
   {
     dvr::MutexLock lock(catalogMutex_);
     catalog = catalog_;
   }
-  return TranslateStatement(statement, *catalog);
+  return TranslateStatement(statement, *catalog, server_ ? SqlTarget::kServer : SqlTarget::kFile);
 }
 
 bool DbConnection::Execute(std::string_view statement) {
-  if (!db_) return false;
+  if (!IsOpen()) return false;
   std::optional<Translation> translation = Translate(statement);
   if (!translation) return false;
+  if (server_) {
+    if (!server_->Execute(translation->sql, translation->changesSchema)) return false;
+    if (translation->changesSchema) PublishServerCatalog();
+    return true;
+  }
   StatementHandle prepared = PrepareEngineSql(db_.get(), translation->sql);
   if (!prepared) return false;
   int result;
@@ -184,21 +221,36 @@ bool DbConnection::Execute(std::string_view statement) {
   return true;
 }
 
+bool DbConnection::ExecuteAsOne(std::span<const std::string> statements) {
+  if (!server_ || writeGroupDepth_ > 0) return false;
+  std::vector<std::string> serverSql;
+  for (const std::string& statement : statements) {
+    std::optional<Translation> translation = Translate(statement);
+    if (!translation || translation->changesSchema) return false;
+    serverSql.push_back(std::move(translation->sql));
+  }
+  return server_->ExecuteAsOne(serverSql);
+}
+
 void DbConnection::BeginTransaction() {
+  if (server_) server_->BeginTransaction();
   if (db_) RunEngineSql(db_.get(), (std::string("SAVEPOINT ") + kHostSavepoint).c_str());
 }
 
 void DbConnection::CommitTransaction() {
+  if (server_) server_->CommitTransaction();
   if (db_) RunEngineSql(db_.get(), (std::string("RELEASE ") + kHostSavepoint).c_str());
 }
 
 bool DbConnection::InHostTransaction() const {
   // Outside a write group only the host's savepoint keeps a transaction open
   // (a statement still reading does not).
+  if (server_) return server_->InHostTransaction(writeGroupDepth_);
   return db_ && writeGroupDepth_ == 0 && !sqlite3_get_autocommit(db_.get());
 }
 
 std::optional<RowIdentity> DbConnection::InsertRow(std::string_view table, std::span<const ColumnValue> values) {
+  if (server_) return server_->InsertRow(table, values);
   if (!db_) return std::nullopt;
   std::string names;
   std::string places;
@@ -228,12 +280,13 @@ std::string Assignments(std::span<const ColumnValue> values) {
 }  // namespace
 
 bool DbConnection::UpdateRow(std::string_view table, RowIdentity row, std::span<const ColumnValue> values) {
-  if (values.empty()) return db_ != nullptr;
+  if (values.empty()) return IsOpen();
   return UpdateRowIfThere(table, row, values) == 1;
 }
 
 std::optional<std::int64_t> DbConnection::UpdateRowIfThere(std::string_view table, RowIdentity row,
                                                            std::span<const ColumnValue> values) {
+  if (server_) return server_->UpdateRowIfThere(table, row, values);
   if (!db_) return std::nullopt;
   if (values.empty()) return 0;
   sqlite3_stmt* statement = Reusable("UPDATE " + QuoteName(table) + " SET " + Assignments(values) + " WHERE _rowid_ = ?");
@@ -245,6 +298,7 @@ std::optional<std::int64_t> DbConnection::UpdateRowIfThere(std::string_view tabl
 }
 
 bool DbConnection::UpdateEveryRow(std::string_view table, std::span<const ColumnValue> values) {
+  if (server_) return server_->UpdateEveryRow(table, values);
   if (!db_) return false;
   if (values.empty()) return true;
   sqlite3_stmt* statement = Reusable("UPDATE " + QuoteName(table) + " SET " + Assignments(values));
@@ -259,6 +313,7 @@ bool DbConnection::DeleteRow(std::string_view table, RowIdentity row) {
 }
 
 std::optional<std::int64_t> DbConnection::DeleteRows(std::string_view table, std::span<const RowIdentity> rows) {
+  if (server_) return server_->DeleteRows(table, rows);
   if (!db_) return std::nullopt;
   // In statements of up to kPerStatement rows: few statements, and few
   // distinct ones to keep prepared.
@@ -282,6 +337,7 @@ std::optional<std::int64_t> DbConnection::DeleteRows(std::string_view table, std
 
 std::optional<std::int64_t> DbConnection::ShiftColumn(std::string_view table, std::string_view column, RowRange range,
                                                       std::int64_t low, std::int64_t high, std::int64_t by) {
+  if (server_) return server_->ShiftColumn(table, column, range, low, high, by);
   if (!db_) return std::nullopt;
   const std::string name = QuoteName(column);
   sqlite3_stmt* statement = Reusable("UPDATE " + QuoteName(table) + " SET " + name + " = " + name +
@@ -296,6 +352,7 @@ std::optional<std::int64_t> DbConnection::ShiftColumn(std::string_view table, st
 }
 
 std::optional<std::int64_t> DbConnection::RowCountBound(std::string_view table) {
+  if (server_) return server_->RowCountBound(table);
   if (!db_) return std::nullopt;
   // Row identities are distinct integers: their span bounds the count, and
   // the engine finds both ends without reading the rows between.
@@ -305,6 +362,29 @@ std::optional<std::int64_t> DbConnection::RowCountBound(std::string_view table) 
   const std::int64_t bound = sqlite3_column_int64(statement, 0);
   sqlite3_reset(statement);
   return bound;
+}
+
+std::optional<std::vector<std::int64_t>> DbConnection::LockSingleRow(std::string_view table,
+                                                                     std::span<const std::string_view> columns) {
+  if (server_) return server_->LockSingleRow(table, columns);
+  if (!db_) return std::nullopt;
+  // The file has one writer at a time: the write group's transaction holds
+  // its write lock already.
+  std::string names;
+  for (std::string_view column : columns) names += (names.empty() ? "" : ", ") + QuoteName(column);
+  sqlite3_stmt* statement = Reusable("SELECT " + names + " FROM " + QuoteName(table) + " LIMIT 1");
+  if (!statement || sqlite3_step(statement) != SQLITE_ROW) return std::nullopt;
+  std::vector<std::int64_t> values;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (sqlite3_column_type(statement, static_cast<int>(i)) != SQLITE_INTEGER &&
+        sqlite3_column_type(statement, static_cast<int>(i)) != SQLITE_NULL) {
+      sqlite3_reset(statement);
+      return std::nullopt;
+    }
+    values.push_back(sqlite3_column_int64(statement, static_cast<int>(i)));
+  }
+  sqlite3_reset(statement);
+  return values;
 }
 
 sqlite3_stmt* DbConnection::Reusable(const std::string& engineSql) {
@@ -348,7 +428,18 @@ void DbConnection::ReadCatalog() {
 }
 
 DbConnection::GroupKind DbConnection::BeginWriteGroup(Durability durability) {
-  if (writeGroupDepth_++ > 0 || !db_) return GroupKind::kNone;
+  if (writeGroupDepth_++ > 0 || !IsOpen()) return GroupKind::kNone;
+  if (server_) {
+    // Every commit on the server is durable at once (synchronous commit).
+    switch (server_->BeginGroup()) {
+      case ServerConnection::Group::kTransaction:
+        return GroupKind::kServerTransaction;
+      case ServerConnection::Group::kSavepoint:
+        return GroupKind::kServerSavepoint;
+      case ServerConnection::Group::kNone:
+        return GroupKind::kNone;
+    }
+  }
   // Outside a host transaction a plain transaction does it; it takes the
   // write lock at once. Inside one, a savepoint nests in it.
   if (sqlite3_get_autocommit(db_.get())) {
@@ -366,6 +457,7 @@ DbConnection::GroupKind DbConnection::BeginWriteGroup(Durability durability) {
 }
 
 bool DbConnection::SyncLog() {
+  if (server_) return true;  // the server made every commit durable as it was made
   if (!db_) return false;
   const int fd = ::open((path_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return true;  // no log: every commit went into the file itself
@@ -374,9 +466,27 @@ bool DbConnection::SyncLog() {
   return synced;
 }
 
-void DbConnection::EndWriteGroup(GroupKind kind) {
+void DbConnection::EndWriteGroup(GroupKind kind, bool abandoned) {
   --writeGroupDepth_;
+  if (kind == GroupKind::kServerTransaction || kind == GroupKind::kServerSavepoint) {
+    if (server_) {
+      server_->EndGroup(kind == GroupKind::kServerTransaction ? ServerConnection::Group::kTransaction
+                                                              : ServerConnection::Group::kSavepoint,
+                        abandoned);
+    }
+    return;
+  }
   if (kind == GroupKind::kNone || !db_) return;
+  if (abandoned) {
+    if (kind == GroupKind::kSavepoint) {
+      RunEngineSql(db_.get(), "ROLLBACK TO write_group");
+      RunEngineSql(db_.get(), "RELEASE write_group");
+    } else {
+      RunEngineSql(db_.get(), "ROLLBACK");
+      if (kind == GroupKind::kDeferredTransaction) RunEngineSql(db_.get(), "PRAGMA synchronous = FULL");
+    }
+    return;
+  }
   // A commit that fails (the disk is full, say) drops the group, so that the
   // connection is not left inside a transaction nobody ends.
   if (kind == GroupKind::kTransaction || kind == GroupKind::kDeferredTransaction) {

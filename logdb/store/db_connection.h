@@ -8,8 +8,10 @@
 // (DbCursor) read through connections of their own on the same file, so that
 // a reader and this writer work at the same time.
 //
-// Nothing in the public interface names the engine: another back end can
-// stand behind the same classes without the library knowing.
+// Nothing in the public interface names the engine. Two back ends stand
+// behind it: the encrypted database file (Open), and a database server that
+// many viewers share (OpenServer, store/server_connection.h), where the same
+// calls keep the same promises.
 #pragma once
 
 #include <atomic>
@@ -19,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/mutex.h"
 #include "logdb/sql/column_catalog.h"
@@ -26,6 +29,7 @@
 #include "logdb/store/compaction.h"
 #include "logdb/store/database_key.h"
 #include "logdb/store/row_values.h"
+#include "logdb/store/server_connection.h"
 #include "logdb/store/sqlite_handles.h"
 
 namespace ledgerly {
@@ -45,7 +49,16 @@ class DbConnection {
   // Closes first. False when the file is missing, the password is wrong or
   // the file is not a database; nothing is written then.
   bool Open(const std::string& path, std::string_view password);
-  bool IsOpen() const { return db_ != nullptr; }
+  // Closes first, then connects to the server the connection string names
+  // (libpq's form). False when no connection is made or the server holds no
+  // log. Once open the connection stays open: a call while the server is
+  // away, or whose answer takes longer than answerTimeout, fails, and the
+  // next one connects again.
+  bool OpenServer(const std::string& connectionString,
+                  std::chrono::milliseconds answerTimeout = DefaultServerAnswerTimeout());
+  bool IsOpen() const { return db_ != nullptr || server_ != nullptr; }
+  // The log lives on a server that other viewers write to as well.
+  bool OnServer() const { return server_ != nullptr; }
   // Commits a transaction that the host began and left open, then closes.
   void Close();
 
@@ -59,6 +72,10 @@ class DbConnection {
 
   // Runs one statement that returns no rows. False on any error.
   bool Execute(std::string_view statement);
+
+  // On the server: the statements as one transaction of their own, all of
+  // them or none. False when one fails, inside a transaction, and on the file.
+  bool ExecuteAsOne(std::span<const std::string> statements);
 
   // Transactions of the host. They nest: each begin needs its commit, and
   // only the outermost commit writes to the file. Errors are swallowed.
@@ -90,9 +107,18 @@ class DbConnection {
   std::optional<std::int64_t> ShiftColumn(std::string_view table, std::string_view column, RowRange range,
                                           std::int64_t low, std::int64_t high, std::int64_t by);
 
+  // The integer columns of a single-row table's row (null reads as 0), for
+  // the write group that is open: on the server the row stays locked against
+  // other writers until the group ends. Empty on an error.
+  std::optional<std::vector<std::int64_t>> LockSingleRow(std::string_view table,
+                                                         std::span<const std::string_view> columns);
+
   // At least the number of rows of the table, found without counting them;
   // empty when there is no such table.
   std::optional<std::int64_t> RowCountBound(std::string_view table);
+
+  // The tables and columns of the log as last read.
+  std::shared_ptr<const ColumnCatalog> Catalog() const;
 
   // Translates a statement of the dialect against the tables of the file.
   // Safe from any thread.
@@ -101,17 +127,21 @@ class DbConnection {
  private:
   friend class WriteGroup;
   friend class DbCursor;
-  enum class GroupKind { kNone, kTransaction, kDeferredTransaction, kSavepoint };
+  enum class GroupKind { kNone, kTransaction, kDeferredTransaction, kSavepoint, kServerTransaction, kServerSavepoint };
   GroupKind BeginWriteGroup(Durability durability);
-  void EndWriteGroup(GroupKind kind);
+  void EndWriteGroup(GroupKind kind, bool abandoned = false);
   bool OpenWithKey();
   void ReadCatalog();
+  // The server connection's catalog becomes the one statements translate with.
+  void PublishServerCatalog();
   // A prepared engine statement kept for reuse, reset and with its bindings
   // cleared; null when it does not prepare. Valid until the connection closes.
   sqlite3_stmt* Reusable(const std::string& engineSql);
   // For DbCursor: the writer's own handle, and a new connection to the same
   // file for reading (null when it does not open).
   sqlite3* native() const { return db_.get(); }
+  ServerConnection* server() const { return server_.get(); }
+  std::shared_ptr<const ServerCatalog> serverCatalog() const;
   DatabaseHandle OpenReader() const;
   // A reader's snapshot holds frames of the write-ahead log that no
   // checkpoint may pass. While one is open the writer leaves checkpoints
@@ -121,6 +151,7 @@ class DbConnection {
   void SnapshotEnds() { openSnapshots_.fetch_sub(1); }
   static int AfterCommit(void* connection, sqlite3* db, const char* schema, int frames);
 
+  std::unique_ptr<ServerConnection> server_;
   std::string path_;
   std::optional<DatabaseKey> key_;  // what every connection to the file is opened with
   DatabaseHandle db_;
@@ -132,6 +163,7 @@ class DbConnection {
   // the schema: the catalog is replaced whole, never changed in place.
   mutable dvr::Mutex catalogMutex_;
   std::shared_ptr<const ColumnCatalog> catalog_ GUARDED_BY(catalogMutex_) = std::make_shared<ColumnCatalog>();
+  std::shared_ptr<const ServerCatalog> serverCatalog_ GUARDED_BY(catalogMutex_);
 };
 
 // Makes the statements run during its lifetime one transaction: they reach
@@ -141,13 +173,19 @@ class WriteGroup {
  public:
   explicit WriteGroup(DbConnection& connection, Durability durability = Durability::kAtCommit)
       : connection_(connection), kind_(connection.BeginWriteGroup(durability)) {}
-  ~WriteGroup() { connection_.EndWriteGroup(kind_); }
+  ~WriteGroup() { connection_.EndWriteGroup(kind_, abandoned_); }
   WriteGroup(const WriteGroup&) = delete;
   WriteGroup& operator=(const WriteGroup&) = delete;
 
  private:
   DbConnection& connection_;
   DbConnection::GroupKind kind_;
+  bool abandoned_ = false;
+
+ public:
+  // Nothing of the group is kept: its end rolls it back (a group inside a
+  // group or a host transaction: its own part).
+  void Abandon() { abandoned_ = true; }
 };
 
 // Prepares engine SQL; null on error.

@@ -2,6 +2,8 @@
 // reading values, and writing edits back.
 #include "logdb/store/db_cursor.h"
 
+#include <charconv>
+#include <cstdlib>
 #include <limits>
 
 #include "common/ascii.h"
@@ -13,6 +15,23 @@ namespace ledgerly {
 sqlite3* DbCursor::Reader() {
   if (!reader_) reader_ = connection_.OpenReader();
   return reader_.get();
+}
+
+PGconn* DbCursor::ServerReader() {
+  ServerConnection* server = connection_.server();
+  if (!server) return nullptr;
+  // A reader whose server went away is made again at the next snapshot.
+  if (serverReader_ && !inSnapshot_ && !EnsureConnected(serverReader_.get())) serverReader_.reset();
+  if (!serverReader_) serverReader_ = server->OpenReader();
+  return serverReader_.get();
+}
+
+RowIdentity DbCursor::EngineRowIdentity() const {
+  if (!onServer_) return sqlite3_column_int64(rows_.get(), 0);
+  const std::string_view text = serverRows_.Text(0);
+  RowIdentity row = 0;
+  std::from_chars(text.data(), text.data() + text.size(), row);
+  return row;
 }
 
 bool DbCursor::OpenRowScan(std::string_view table, std::span<const std::string_view> columns, std::string_view filter,
@@ -33,6 +52,7 @@ bool DbCursor::OpenQuery(std::string_view query, ReadSource source, bool count) 
   if (!translation) return false;
 
   source_ = source;
+  if (connection_.OnServer()) return OpenOnServer(*translation, source, count);
   sqlite3* db = source == ReadSource::kWriter ? connection_.native() : Reader();
   if (!db) return false;
   // The count and the rows come from one snapshot: the transaction begins
@@ -94,6 +114,129 @@ bool DbCursor::OpenQuery(std::string_view query, ReadSource source, bool count) 
   return true;
 }
 
+bool DbCursor::OpenOnServer(const Translation& translation, ReadSource source, bool count) {
+  onServer_ = true;
+  ServerConnection* server = connection_.server();
+  PGconn* db = source == ReadSource::kWriter ? server->native() : ServerReader();
+  if (!db) return false;
+  if (source == ReadSource::kSnapshot && !inSnapshot_) {
+    if (!RunServerCommand(db, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return false;
+    inSnapshot_ = true;
+  }
+  // In the writer's transaction a failed statement would end the host's
+  // transaction: a savepoint keeps the failure to the open.
+  const bool guarded = source == ReadSource::kWriter && RunServerCommand(db, "SAVEPOINT cursor_open");
+  bool withRowIdentity = false;
+  if (translation.singleTable) {
+    withRowIdentity = serverRows_.Open(db, translation.sqlWithRowIdentity);
+    if (!withRowIdentity && guarded) RunServerCommand(db, "ROLLBACK TO SAVEPOINT cursor_open");
+  }
+  // A failed statement ends a snapshot's transaction too: that of the plain
+  // query then begins afresh.
+  if (!withRowIdentity && source == ReadSource::kSnapshot && translation.singleTable) {
+    EndSnapshot();
+    if (!RunServerCommand(db, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return false;
+    inSnapshot_ = true;
+  }
+  const bool opened = withRowIdentity || serverRows_.Open(db, translation.sql);
+  const bool counted = opened && (!count || CountOnServer(db, translation));
+  if (guarded) {
+    if (!counted) RunServerCommand(db, "ROLLBACK TO SAVEPOINT cursor_open");
+    RunServerCommand(db, "RELEASE SAVEPOINT cursor_open");
+  }
+  if (!counted) {
+    Close();
+    return false;
+  }
+
+  const std::shared_ptr<const ServerCatalog> catalog = connection_.serverCatalog();
+  firstColumn_ = withRowIdentity ? 1 : 0;
+  const int engineColumns = serverRows_.columnCount();
+  bool writable = withRowIdentity;
+  std::string table;
+  for (int i = firstColumn_; i < engineColumns; ++i) {
+    const ServerColumnOrigin* origin =
+        catalog ? catalog->Origin(serverRows_.ColumnTable(i), serverRows_.ColumnPlace(i)) : nullptr;
+    // The hidden identity of a table, which a * brings along, is no column of the result.
+    if (serverRows_.ColumnName(i) == kServerRowIdentity && !origin) continue;
+    Column column{std::string(serverRows_.ColumnName(i)), origin ? origin->column : "",
+                  origin ? origin->type : ColumnType::kOther};
+    column.engineColumn = i;
+    columns_.push_back(std::move(column));
+    if (writable && (!origin || !dvr::EqualsIgnoringCase(origin->table, *translation.singleTable))) writable = false;
+    if (origin) table = origin->table;
+  }
+  if (columns_.empty()) {
+    Close();
+    return false;
+  }
+  const bool flagsFit = translation.dateTimeExpressions.size() == columns_.size();
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    columns_[i].dateTimeExpression = columns_[i].origin.empty() && flagsFit && translation.dateTimeExpressions[i];
+  }
+  counted_ = count;
+  if (writable) table_ = table;
+  pending_.assign(columns_.size(), std::nullopt);
+  open_ = true;
+  engineIndex_ = -1;  // the cursor was just declared: before its first row
+  AdvanceEngine();
+  return true;
+}
+
+bool DbCursor::CountOnServer(PGconn* connection, const Translation& translation) {
+  if (translation.countSql.empty()) {
+    // Rows without a count statement are stepped through once.
+    std::int64_t rows = 0;
+    while (serverRows_.Step()) ++rows;
+    engineRows_ = rows;
+    return serverRows_.Restart();
+  }
+  ServerResult count = RunOnServer(connection, translation.countSql);
+  if (!count || PQntuples(count.get()) != 1) return false;
+  const char* text = PQgetvalue(count.get(), 0, 0);
+  return std::from_chars(text, text + std::char_traits<char>::length(text), engineRows_).ec == std::errc();
+}
+
+DbValue DbCursor::ReadServerValue(size_t column) const {
+  const Column& info = columns_[column];
+  const int place = info.engineColumn;
+  if (serverRows_.IsNull(place)) return std::monostate{};
+  const std::string_view text = serverRows_.Text(place);
+  ColumnType type = info.type;
+  if (info.origin.empty()) {
+    // An expression: the type the server gives its value.
+    switch (serverRows_.ColumnType(place)) {
+      case 16:  // boolean
+        return text == "t";
+      case 20:  // bigint, smallint, integer
+      case 21:
+      case 23:
+        type = ColumnType::kInteger;
+        break;
+      case 700:  // real, double precision, numeric
+      case 701:
+      case 1700:
+        return std::strtod(std::string(text).c_str(), nullptr);
+      default:
+        break;
+    }
+  }
+  if (type == ColumnType::kInteger || type == ColumnType::kBoolean) {
+    std::int64_t number = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), number).ec == std::errc()) {
+      if (type == ColumnType::kBoolean) return number != 0;
+      return number;
+    }
+    return text;
+  }
+  if (type == ColumnType::kDateTime) {
+    if (std::optional<DateTime> value = ParseDateTimeText(text)) return *value;
+  } else if (info.dateTimeExpression) {
+    if (std::optional<DateTime> value = ParseCanonicalDateTime(text)) return *value;
+  }
+  return text;
+}
+
 // The engine counts the rows without reading them out where it can (a count
 // over the query); otherwise the rows are stepped through once.
 bool DbCursor::CountRows(sqlite3* db, const Translation& translation) {
@@ -126,6 +269,11 @@ void DbCursor::Close() {
 }
 
 void DbCursor::EndSnapshot() {
+  if (inSnapshot_ && serverReader_) {
+    if (!RunServerCommand(serverReader_.get(), "COMMIT")) RunServerCommand(serverReader_.get(), "ROLLBACK");
+    inSnapshot_ = false;
+    return;
+  }
   if (inSnapshot_) {
     RunEngineSql(reader_.get(), "COMMIT");
     inSnapshot_ = false;
@@ -140,6 +288,8 @@ void DbCursor::EndSnapshot() {
 
 void DbCursor::CloseResult() {
   rows_.reset();
+  serverRows_.Close();
+  onServer_ = false;
   open_ = false;
   table_.clear();
   std::vector<Column>().swap(columns_);
@@ -163,19 +313,23 @@ int DbCursor::RecordCount() const {
 bool DbCursor::IsAtEnd() const { return !IsOpen() || place_ == Place::kEnd; }
 
 bool DbCursor::StepEngine() {
-  if (sqlite3_step(rows_.get()) != SQLITE_ROW) return false;
+  if (onServer_ ? !serverRows_.Step() : sqlite3_step(rows_.get()) != SQLITE_ROW) return false;
   ++engineIndex_;
   return true;
 }
 
 void DbCursor::RestartEngine() {
-  sqlite3_reset(rows_.get());
+  if (onServer_) {
+    serverRows_.Restart();
+  } else {
+    sqlite3_reset(rows_.get());
+  }
   engineIndex_ = -1;
 }
 
 bool DbCursor::EngineRowShown() const {
   if (!firstColumn_ || changes_.empty()) return true;
-  const RowIdentity row = sqlite3_column_int64(rows_.get(), 0);
+  const RowIdentity row = EngineRowIdentity();
   return !changes_.IsDeleted(row) && !changes_.IsAdded(row);
 }
 
@@ -247,7 +401,7 @@ bool DbCursor::MoveLast() {
 
 std::optional<RowIdentity> DbCursor::CurrentRow() const {
   if (!IsOpen() || table_.empty()) return std::nullopt;
-  if (place_ == Place::kEngineRow) return sqlite3_column_int64(rows_.get(), 0);
+  if (place_ == Place::kEngineRow) return EngineRowIdentity();
   if (place_ == Place::kAddedRow) return changes_.added()[addedIndex_].row;
   return std::nullopt;
 }
@@ -255,7 +409,7 @@ std::optional<RowIdentity> DbCursor::CurrentRow() const {
 bool DbCursor::OnLiveRow() const {
   if (!IsOpen()) return false;
   if (place_ == Place::kEngineRow) {
-    return !firstColumn_ || changes_.empty() || !changes_.IsDeleted(sqlite3_column_int64(rows_.get(), 0));
+    return !firstColumn_ || changes_.empty() || !changes_.IsDeleted(EngineRowIdentity());
   }
   if (place_ == Place::kAddedRow) return !changes_.added()[addedIndex_].deleted;
   return false;
@@ -282,6 +436,7 @@ std::optional<size_t> DbCursor::ColumnIndex(std::string_view column) const {
 }
 
 DbValue DbCursor::ReadEngineValue(size_t column) const {
+  if (onServer_) return ReadServerValue(column);
   // One look-up of the column, then the value's own accessors: the cursor
   // reads every value of every row it is asked for.
   sqlite3_value* value = sqlite3_column_value(rows_.get(), static_cast<int>(column) + firstColumn_);
@@ -315,7 +470,7 @@ std::optional<DbValue> DbCursor::GetValue(std::string_view column) const {
   if (!index) return std::nullopt;
   if (place_ == Place::kAddedRow) return View(changes_.added()[addedIndex_].values[*index]);
   if (firstColumn_ && !changes_.empty()) {
-    if (const HeldValue* edited = changes_.Edited(sqlite3_column_int64(rows_.get(), 0), *index)) return View(*edited);
+    if (const HeldValue* edited = changes_.Edited(EngineRowIdentity(), *index)) return View(*edited);
   }
   return ReadEngineValue(*index);
 }

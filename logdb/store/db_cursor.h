@@ -15,6 +15,10 @@
 // written so far, so the cursor then reads through the writer connection
 // itself (ReadSource::kWriter): every call on such a cursor uses the writer,
 // as every write-back does.
+//
+// On the server the snapshot is a repeatable-read transaction of the
+// cursor's own connection, and the rows come from a cursor declared on the
+// server, a batch at a time (store/server_rows.h).
 #pragma once
 
 #include <array>
@@ -29,6 +33,7 @@
 #include "logdb/store/cursor_changes.h"
 #include "logdb/store/db_connection.h"
 #include "logdb/store/db_value.h"
+#include "logdb/store/server_rows.h"
 
 namespace ledgerly {
 
@@ -130,11 +135,17 @@ class DbCursor {
     // An expression over a date-time column: its value reads as a date-time
     // when it has the canonical form.
     bool dateTimeExpression = false;
+    int engineColumn = 0;  // its place in the server's result
   };
   enum class Place { kEngineRow, kAddedRow, kEnd };
 
   bool OpenQuery(std::string_view query, ReadSource source, bool count);
+  bool OpenOnServer(const Translation& translation, ReadSource source, bool count);
+  bool CountOnServer(PGconn* connection, const Translation& translation);
+  DbValue ReadServerValue(size_t column) const;
+  RowIdentity EngineRowIdentity() const;
   sqlite3* Reader();
+  PGconn* ServerReader();
   void CloseResult();
   void EndSnapshot();
   bool CountRows(sqlite3* db, const Translation& translation);
@@ -161,6 +172,9 @@ class DbCursor {
 
   DbConnection& connection_;
   DatabaseHandle reader_;  // opened at the first snapshot, kept until destroyed
+  ServerHandle serverReader_;  // the same on the server
+  ServerRows serverRows_;  // the server's result, on the current row while kEngineRow
+  bool onServer_ = false;  // the open result is the server's
   std::string query_;
 
   bool open_ = false;

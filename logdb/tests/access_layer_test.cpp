@@ -1,40 +1,69 @@
-// DbConnection and DbCursor over a real database file: statements, typed
-// values, navigation, write-back of edits, and transactions.
+// DbConnection and DbCursor over a real database file and a real server:
+// statements, typed values, navigation, write-back of edits, and transactions.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
 
 #include "logdb/store/db_connection.h"
+#include "logdb/sql/sql_literals.h"
 #include "logdb/store/db_cursor.h"
+#include "logdb/tests/support/back_ends.h"
+#include "logdb/tests/support/like_cases.h"
 #include "logdb/tests/support/raw_database.h"
+#include "logdb/tests/support/test_server.h"
 #include "logdb/tests/support/temp_folder.h"
 
 namespace ledgerly::testing {
 namespace {
 
-class AccessLayerTest : public ::testing::Test {
+class AccessLayerTest : public ::testing::TestWithParam<BackEnd> {
  protected:
   void SetUp() override {
-    CreateSchemaFile(path_);
-    ASSERT_TRUE(connection_.Open(path_, kTestPassword));
+    if (OnServer()) {
+      server_ = TestServer::Shared().NewLog();
+      ASSERT_TRUE(connection_.OpenServer(server_));
+    } else {
+      CreateSchemaFile(path_);
+      ASSERT_TRUE(connection_.Open(path_, kTestPassword));
+    }
   }
 
+  bool OnServer() const { return GetParam() == BackEnd::kServer; }
   void Run(const std::string& statement) { ASSERT_TRUE(connection_.Execute(statement)) << statement; }
-  Rows Stored(const std::string& sql) { return RawDatabase(path_).Rows(sql); }
+  Rows Stored(const std::string& sql) { return OnServer() ? RawDatabase::OnServer(server_).Rows(sql) : RawDatabase(path_).Rows(sql); }
+  // Statements of another writer, past the library.
+  void RunPast(const std::string& sql) {
+    if (OnServer()) {
+      RawDatabase::OnServer(server_).Run(sql);
+    } else {
+      RawDatabase(path_).Run(sql);
+    }
+  }
 
   TempFolder folder_;
   std::string path_ = folder_.Path(kDatabaseName);
+  std::string server_;
   DbConnection connection_;
   DbCursor cursor_{connection_};
 };
 
-TEST_F(AccessLayerTest, OpensOnlyWithThePassword) {
+TEST_P(AccessLayerTest, OpensOnlyALogItCanRead) {
   DbConnection other;
+  if (OnServer()) {
+    EXPECT_FALSE(other.OpenServer(TestServer::Shared().NewSchema()));  // no log there
+    EXPECT_FALSE(other.OpenServer("host=127.0.0.1 port=1 connect_timeout=2"));  // no server
+    EXPECT_FALSE(other.IsOpen());
+    EXPECT_FALSE(other.Execute("DELETE FROM LOG"));
+    return;
+  }
   EXPECT_FALSE(other.Open(path_, "wrong"));
   EXPECT_FALSE(other.IsOpen());
   EXPECT_FALSE(other.Open(folder_.Path("missing.mdb"), kTestPassword));
   EXPECT_FALSE(other.Execute("DELETE FROM LOG"));
 }
 
-TEST_F(AccessLayerTest, ExecuteReportsErrors) {
+TEST_P(AccessLayerTest, ExecuteReportsErrors) {
   EXPECT_FALSE(connection_.Execute("DELETE FROM nosuchtable"));
   EXPECT_FALSE(connection_.Execute("SELEKT 1"));
   EXPECT_FALSE(connection_.Execute("INSERT INTO LOG (ID) VALUES ('unclosed)"));
@@ -42,7 +71,7 @@ TEST_F(AccessLayerTest, ExecuteReportsErrors) {
   EXPECT_EQ(Stored("SELECT IP FROM LOG"), (Rows{{"it's"}}));
 }
 
-TEST_F(AccessLayerTest, ReadsValuesByDeclaredType) {
+TEST_P(AccessLayerTest, ReadsValuesByDeclaredType) {
   Run("INSERT INTO RECORDLOG (ID, StartTime, IP, ErrorMark) VALUES (70000, '2024-3-5 7:5:9', '2024-3-5 7:5:9', TRUE)");
   Run("INSERT INTO RECORDLOG (ID) VALUES (5000000000)");
   ASSERT_TRUE(cursor_.Open("SELECT * FROM recordlog ORDER BY ID"));
@@ -81,7 +110,7 @@ TEST_F(AccessLayerTest, ReadsValuesByDeclaredType) {
             (Rows{{"2024-03-05 07:05:09", "1"}}));
 }
 
-TEST_F(AccessLayerTest, MovesOverTheRowsInQueryOrder) {
+TEST_P(AccessLayerTest, MovesOverTheRowsInQueryOrder) {
   Run("INSERT INTO LOG (ID, LogTime) VALUES (1, '2024-10-1 0:0:0'), (2, '2024-9-30 23:59:59'), (3, '2023-12-31')");
   ASSERT_TRUE(cursor_.Open("SELECT * FROM log ORDER BY LogTime"));
   std::vector<std::int32_t> order;
@@ -111,7 +140,7 @@ TEST_F(AccessLayerTest, MovesOverTheRowsInQueryOrder) {
   EXPECT_EQ(Stored("SELECT count(*) FROM LOG"), (Rows{{"3"}}));
 }
 
-TEST_F(AccessLayerTest, WritesOnlyWhileAddingOrEditing) {
+TEST_P(AccessLayerTest, WritesOnlyWhileAddingOrEditing) {
   Run("INSERT INTO LOG (ID, IP) VALUES (1, 'a')");
   ASSERT_TRUE(cursor_.Open("SELECT * FROM LOG"));
   EXPECT_FALSE(cursor_.SetInteger("ID", 9));
@@ -152,7 +181,7 @@ TEST_F(AccessLayerTest, WritesOnlyWhileAddingOrEditing) {
   EXPECT_EQ(Stored("SELECT ID, IP FROM LOG ORDER BY ID"), (Rows{{"1", "NULL"}, {"2", "it's"}}));
 }
 
-TEST_F(AccessLayerTest, DeletesTheCurrentRow) {
+TEST_P(AccessLayerTest, DeletesTheCurrentRow) {
   Run("INSERT INTO LOG (ID) VALUES (1), (2), (3)");
   ASSERT_TRUE(cursor_.Open("SELECT ID FROM LOG ORDER BY ID"));
   ASSERT_TRUE(cursor_.MoveNext());
@@ -172,13 +201,10 @@ TEST_F(AccessLayerTest, DeletesTheCurrentRow) {
 
 // The cursor reads a snapshot: what others write after the open stays out
 // of it, while what the cursor writes back shows in it, however it moves.
-TEST_F(AccessLayerTest, ShowsTheRowsOfItsOpenAndItsOwnChanges) {
+TEST_P(AccessLayerTest, ShowsTheRowsOfItsOpenAndItsOwnChanges) {
   Run("INSERT INTO LOG (ID, IP) VALUES (1, 'a'), (2, 'b'), (3, 'c')");
   ASSERT_TRUE(cursor_.Open("SELECT * FROM LOG ORDER BY ID"));
-  {
-    RawDatabase other(path_);
-    other.Run("INSERT INTO LOG (ID, IP) VALUES (4, 'later'); DELETE FROM LOG WHERE ID = 3; UPDATE LOG SET IP = 'x'");
-  }
+  RunPast("INSERT INTO LOG (ID, IP) VALUES (4, 'later'); DELETE FROM LOG WHERE ID = 3; UPDATE LOG SET IP = 'x'");
   ASSERT_TRUE(cursor_.MoveNext());  // on 2
   cursor_.Edit();
   ASSERT_TRUE(cursor_.SetText("IP", "edited"));
@@ -207,13 +233,13 @@ TEST_F(AccessLayerTest, ShowsTheRowsOfItsOpenAndItsOwnChanges) {
   EXPECT_TRUE(cursor_.GetInteger("ID", id));
   EXPECT_EQ(id, 9);
   cursor_.Close();
-  // The file holds the others' writes and the cursor's, one over the other.
+  // The log holds the others' writes and the cursor's, one over the other.
   EXPECT_EQ(Stored("SELECT ID, IP FROM LOG ORDER BY ID"), (Rows{{"2", "edited"}, {"4", "x"}, {"9", "added"}}));
   ASSERT_TRUE(cursor_.Open("SELECT * FROM LOG"));
   EXPECT_EQ(cursor_.RecordCount(), 3);
 }
 
-TEST_F(AccessLayerTest, ResultsThatAreNotTableRowsAreReadOnly) {
+TEST_P(AccessLayerTest, ResultsThatAreNotTableRowsAreReadOnly) {
   Run("INSERT INTO LOG (ID, IP) VALUES (1, 'a'), (2, 'a')");
   for (const char* query : {"SELECT count(*) AS n FROM LOG", "SELECT IP, count(*) FROM LOG GROUP BY IP",
                             "SELECT l.ID FROM LOG l JOIN LOG m ON l.ID = m.ID", "SELECT ID + 1 AS next, IP FROM LOG"}) {
@@ -232,7 +258,7 @@ TEST_F(AccessLayerTest, ResultsThatAreNotTableRowsAreReadOnly) {
   EXPECT_EQ(Stored("SELECT ID FROM LOG ORDER BY ID"), (Rows{{"1"}, {"20"}}));
 }
 
-TEST_F(AccessLayerTest, HostTransactionsNestAndCloseCommitsThem) {
+TEST_P(AccessLayerTest, HostTransactionsNestAndCloseCommitsThem) {
   connection_.BeginTransaction();
   connection_.BeginTransaction();
   Run("INSERT INTO LOG (ID) VALUES (1)");
@@ -248,19 +274,67 @@ TEST_F(AccessLayerTest, HostTransactionsNestAndCloseCommitsThem) {
   EXPECT_EQ(Stored("SELECT count(*) FROM LOG"), (Rows{{"2"}}));
 }
 
-TEST_F(AccessLayerTest, LearnsTablesCreatedThroughIt) {
+TEST_P(AccessLayerTest, LearnsTablesCreatedThroughIt) {
   Run("CREATE TABLE visits (at DATETIME, note TEXT)");
   Run("INSERT INTO visits VALUES ('2024-3-5 1:2:3', '2024-3-5 1:2:3')");
   EXPECT_EQ(Stored("SELECT at, note FROM visits"), (Rows{{"2024-03-05 01:02:03", "2024-3-5 1:2:3"}}));
 }
 
-TEST_F(AccessLayerTest, LikeFollowsTheDialect) {
+TEST_P(AccessLayerTest, LikeFollowsTheDialect) {
   Run("INSERT INTO RECORDLOG (ID, FileURL) VALUES (1, '/rec/cam_1/a.qiv'), (2, '/rec/camX1/a.qiv'), (3, "
       "'/REC/cam_1/b')");
   Run("UPDATE recordlog SET ErrorMark = TRUE WHERE FileUrl LIKE '/rec/cam[_]1/%'");
   EXPECT_EQ(Stored("SELECT ID FROM RECORDLOG WHERE ErrorMark = 1 ORDER BY ID"), (Rows{{"1"}, {"3"}}));
   Run("UPDATE recordlog SET ErrorMark = FALSE WHERE FileUrl LIKE '/rec/cam\\_1/a%' ESCAPE '\\'");
   EXPECT_EQ(Stored("SELECT ID FROM RECORDLOG WHERE ErrorMark = 1 ORDER BY ID"), (Rows{{"3"}}));
+}
+
+// The engine's own LIKE: every pattern matches as the dialect says, on both
+// back ends.
+TEST_P(AccessLayerTest, LikeMatchesEveryPatternAsTheDialectSays) {
+  int id = 0;
+  for (const LikeCase& c : kLikeCases) Run("INSERT INTO LOG (ID, IP) VALUES (" + std::to_string(++id) + ", " + QuoteText(c.text) + ")");
+  id = 0;
+  for (const LikeCase& c : kLikeCases) {
+    const std::string query =
+        "SELECT ID FROM LOG WHERE ID = " + std::to_string(++id) + " AND IP LIKE " + QuoteText(c.pattern);
+    ASSERT_TRUE(cursor_.Open(query)) << query;
+    EXPECT_EQ(cursor_.RecordCount(), c.matches ? 1 : 0) << c.pattern << " on " << c.text;
+  }
+}
+
+LEDGERLY_ON_BOTH_BACK_ENDS(AccessLayerTest);
+
+// A server that stops answering (its process for this connection halted):
+// a call fails once the answer time-out has passed, never much later, and
+// once the server answers again the next call connects anew.
+TEST(ServerConnectionTest, GivesUpOnAServerThatStopsAnswering) {
+  const std::string server = TestServer::Shared().NewLog();
+  DbConnection connection;
+  ASSERT_TRUE(connection.OpenServer(server, std::chrono::milliseconds(1000)));
+  ASSERT_TRUE(connection.Execute("INSERT INTO LOG (ID) VALUES (1)"));
+  const RawDatabase raw = RawDatabase::OnServer(server);
+  const Rows others = raw.Rows(
+      "SELECT pid FROM pg_stat_activity WHERE backend_type = 'client backend' AND pid <> pg_backend_pid()");
+  ASSERT_EQ(others.size(), 1u);
+  const pid_t writer = std::stoi(others[0][0]);
+  ASSERT_EQ(::kill(writer, SIGSTOP), 0);
+  struct Resume {
+    pid_t pid;
+    ~Resume() { ::kill(pid, SIGCONT); }
+  } resume{writer};
+
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_FALSE(connection.Execute("INSERT INTO LOG (ID) VALUES (2)"));
+  const auto waited = std::chrono::steady_clock::now() - begin;
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_LT(waited, std::chrono::milliseconds(3000));
+  ::kill(writer, SIGCONT);
+  EXPECT_TRUE(connection.Execute("INSERT INTO LOG (ID) VALUES (3)"));
+  // The statement that timed out had reached the server, which may still run
+  // it once it goes on: its outcome is the server's, the others are certain.
+  const Rows stored = raw.Rows("SELECT ID FROM LOG WHERE ID <> 2 ORDER BY ID");
+  EXPECT_EQ(stored, (Rows{{"1"}, {"3"}}));
 }
 
 }  // namespace

@@ -1,18 +1,19 @@
 // The cursor exports: DBOpenTable, the getters, DBMoveNext, DBCloseTable,
-// DBDeleteAllRecords and the transaction exports.
+// DBDeleteAllRecords and the transaction exports, in a file and on the server.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "dvr/ledgerly.h"
+#include "logdb/tests/support/back_ends.h"
 #include "logdb/tests/support/library_session.h"
 #include "logdb/tests/support/time_helpers.h"
 
 namespace ledgerly::testing {
 namespace {
 
-class CursorTest : public ::testing::Test {
+class CursorTest : public ::testing::TestWithParam<BackEnd> {
  protected:
   void SetUp() override {
     ASSERT_EQ(session_.initialResult(), 1);
@@ -22,10 +23,10 @@ class CursorTest : public ::testing::Test {
         "(2, '2023-12-31 23:59:59', NULL, 'a', '/r/a.qiv', 0), "
         "(3, NULL, 3, 'c', '/r/c.qiv', NULL)");
   }
-  LibrarySession session_;
+  LibrarySession session_{GetParam()};
 };
 
-TEST_F(CursorTest, ReadsEveryRowInQueryOrder) {
+TEST_P(CursorTest, ReadsEveryRowInQueryOrder) {
   ASSERT_EQ(DBOpenTable("SELECT * FROM recordlog ORDER BY IP"), 3);
   struct Expected {
     int32_t id;
@@ -49,7 +50,7 @@ TEST_F(CursorTest, ReadsEveryRowInQueryOrder) {
   EXPECT_EQ(DBGetIntItem("ID", &id), 0);
 }
 
-TEST_F(CursorTest, GettersReadOnlyTheirOwnType) {
+TEST_P(CursorTest, GettersReadOnlyTheirOwnType) {
   ASSERT_EQ(DBOpenTable("SELECT * FROM recordlog WHERE ID = 70000"), 1);
   SYSTEMTIME time{};
   EXPECT_EQ(DBGetTimeItem("StartTime", &time), 1);
@@ -97,7 +98,7 @@ TEST_F(CursorTest, GettersReadOnlyTheirOwnType) {
   EXPECT_EQ(DBGetTimeItem(nullptr, &time), 0);
 }
 
-TEST_F(CursorTest, OpenFailuresAndEmptyResults) {
+TEST_P(CursorTest, OpenFailuresAndEmptyResults) {
   EXPECT_EQ(DBOpenTable("SELECT * FROM recordlog WHERE ID > 1000000"), 0);
   int32_t number = 5;
   EXPECT_EQ(DBGetIntItem("ID", &number), 0);
@@ -110,10 +111,11 @@ TEST_F(CursorTest, OpenFailuresAndEmptyResults) {
   EXPECT_EQ(session_.Raw().Value("SELECT count(*) FROM RECORDLOG"), "3");
 }
 
-TEST_F(CursorTest, CountsWhatEveryKindOfQueryReturns) {
+TEST_P(CursorTest, CountsWhatEveryKindOfQueryReturns) {
   struct Case {
     const char* query;
     int rows;
+    bool fileOnly = false;  // a statement of the file's engine
   };
   const Case cases[] = {
       {"SELECT * FROM recordlog ORDER BY IP DESC LIMIT 2", 2},
@@ -121,10 +123,11 @@ TEST_F(CursorTest, CountsWhatEveryKindOfQueryReturns) {
       {"SELECT IP FROM recordlog UNION SELECT 'z' ORDER BY 1", 4},
       {"WITH x AS (SELECT ID FROM recordlog) SELECT * FROM x WHERE ID > 2", 2},
       {"VALUES (1), (2)", 2},
-      {"PRAGMA table_info(LOG)", 4},  // not a query to count over: its rows are counted one by one
+      {"PRAGMA table_info(LOG)", 4, true},  // not a query to count over: its rows are counted one by one
       {"SELECT * FROM recordlog;", 3},
   };
   for (const Case& c : cases) {
+    if (c.fileOnly && GetParam() == BackEnd::kServer) continue;
     EXPECT_EQ(DBOpenTable(c.query), c.rows) << c.query;
     int moves = 0;
     while (DBMoveNext() == 1) ++moves;
@@ -136,7 +139,7 @@ TEST_F(CursorTest, CountsWhatEveryKindOfQueryReturns) {
   EXPECT_STREQ(ip, "c");
 }
 
-TEST_F(CursorTest, QueriesUseTheDialect) {
+TEST_P(CursorTest, QueriesUseTheDialect) {
   ASSERT_EQ(DBOpenTable("select * from RecordLog where StartTime >= #2023-12-31# and ErrorMark = false "
                         "order by StartTime"),
             1);
@@ -148,7 +151,7 @@ TEST_F(CursorTest, QueriesUseTheDialect) {
   EXPECT_EQ(id, 70000);
 }
 
-TEST_F(CursorTest, ExpressionsOverDateTimeColumnsReadAsDateTimes) {
+TEST_P(CursorTest, ExpressionsOverDateTimeColumnsReadAsDateTimes) {
   session_.Raw().Run("INSERT INTO LOG (ID, LogTime, IP) VALUES (1, '2024-01-02 03:04:05', '2024-06-07 08:09:10')");
   struct Case {
     const char* query;
@@ -179,7 +182,7 @@ TEST_F(CursorTest, ExpressionsOverDateTimeColumnsReadAsDateTimes) {
   EXPECT_STREQ(text, "2024-06-07 08:09:10");
 }
 
-TEST_F(CursorTest, DateTimesThatNameNoMomentAreNotDateTimes) {
+TEST_P(CursorTest, DateTimesThatNameNoMomentAreNotDateTimes) {
   session_.Raw().Run(
       "INSERT INTO LOG (ID, LogTime) VALUES (1, '2024-02-30 10:00:00'), (2, '2023-02-29 10:00:00'), "
       "(3, '2024-04-31 00:00:00'), (4, '2024-01-01 25:00:00'), (5, '2024-02-29 10:00:00'), (6, '2000-02-29 00:00:00'),"
@@ -204,7 +207,7 @@ TEST_F(CursorTest, DateTimesThatNameNoMomentAreNotDateTimes) {
   EXPECT_EQ(DBOpenTable("SELECT * FROM LOG WHERE LogTime < #2023-2-29#"), -1);
 }
 
-TEST_F(CursorTest, MaintenanceExportsCloseTheCallersTable) {
+TEST_P(CursorTest, MaintenanceExportsCloseTheCallersTable) {
   ASSERT_EQ(DBOpenTable("SELECT * FROM recordlog"), 3);
   SYSTEMTIME position{};
   DBGetPlayPos("DVR1", &position);
@@ -212,7 +215,7 @@ TEST_F(CursorTest, MaintenanceExportsCloseTheCallersTable) {
   EXPECT_EQ(DBGetIntItem("ID", &id), 0);
 }
 
-TEST_F(CursorTest, DeleteAllRecordsRunsOnlyForAPlainName) {
+TEST_P(CursorTest, DeleteAllRecordsRunsOnlyForAPlainName) {
   EXPECT_EQ(DBDeleteAllRecords("LOG; DELETE FROM RECORDLOG"), 1);
   EXPECT_EQ(DBDeleteAllRecords("RECORDLOG WHERE ID = 2"), 1);
   EXPECT_EQ(DBDeleteAllRecords("nosuchtable"), 1);
@@ -224,7 +227,7 @@ TEST_F(CursorTest, DeleteAllRecordsRunsOnlyForAPlainName) {
   EXPECT_EQ(DBDeleteAllRecords("LOG"), 0);
 }
 
-TEST_F(CursorTest, RecordsInsideAHostTransactionReachTheFileAtCommit) {
+TEST_P(CursorTest, RecordsInsideAHostTransactionReachTheFileAtCommit) {
   DBBeginTransaction();
   DBAddRecord(DVR_LOG_LOGIN, "10.0.0.1");
   DBAddRecord(DVR_LOG_LOGOUT, "10.0.0.1");
@@ -234,6 +237,8 @@ TEST_F(CursorTest, RecordsInsideAHostTransactionReachTheFileAtCommit) {
   EXPECT_EQ(session_.Raw().Value("SELECT count(*) FROM LOG"), "2");
   EXPECT_EQ(session_.Raw().Value("SELECT EventLogID FROM LogID"), "3");
 }
+
+LEDGERLY_ON_BOTH_BACK_ENDS(CursorTest);
 
 TEST(CursorWithoutLibraryTest, EveryExportFails) {
   char text[8] = "x";

@@ -7,6 +7,7 @@
 #include "logdb/sql/like_pattern.h"
 #include "logdb/sql/sql_literals.h"
 #include "logdb/tests/support/example_catalog.h"
+#include "logdb/tests/support/like_cases.h"
 
 namespace ledgerly::testing {
 namespace {
@@ -69,6 +70,33 @@ INSTANTIATE_TEST_SUITE_P(
                         "SELECT 'TRUE', \"TRUE\", [#1#] FROM log -- #not a date# TRUE"},
         TranslationCase{"SELECT * FROM log;;", "SELECT * FROM log;;"}));
 
+// For the server: names in lower case, its own comparison, LIKE as its
+// case-blind regular expression match, its declared types and the hidden row
+// identity of a new table, a name for the counted subquery.
+TEST(TranslationTest, RewritesForTheServer) {
+  const TranslationCase cases[] = {
+      {"SELECT \"LogTime\", [IP], `Event` FROM \"LOG\" WHERE ID == 1",
+       "SELECT \"logtime\", \"ip\", \"event\" FROM \"log\" WHERE ID = 1"},
+      {"SELECT * FROM log WHERE IP LIKE 'a.b[_]%' AND IP NOT LIKE 'it''s'",
+       "SELECT * FROM log WHERE IP ~* '^a\\.b[\\_].*$' AND IP  !~* '^it\\''s$'"},
+      {"SELECT * FROM log WHERE IP LIKE 'a!%' ESCAPE '!'", "SELECT * FROM log WHERE IP ~* '^a\\%$'  "},
+      {"CREATE TABLE visits (at DATETIME, n INTEGER, seen BOOLEAN)",
+       "CREATE TABLE visits (at ledgerly_datetime, n bigint, seen ledgerly_boolean, _rowid_ bigint GENERATED ALWAYS "
+       "AS IDENTITY PRIMARY KEY)"},
+      {"UPDATE log SET LogTime = #2024-3-5# WHERE TRUE", "UPDATE log SET LogTime = '2024-03-05 00:00:00' WHERE 1"},
+  };
+  for (const TranslationCase& c : cases) {
+    std::optional<Translation> translation = TranslateStatement(c.statement, TestCatalog(), SqlTarget::kServer);
+    ASSERT_TRUE(translation) << c.statement;
+    EXPECT_EQ(translation->sql, c.expected);
+  }
+  EXPECT_EQ(TranslateStatement("SELECT ID FROM log ORDER BY ID", TestCatalog(), SqlTarget::kServer)->countSql,
+            "SELECT count(*) FROM (SELECT ID FROM log) AS counted");
+  // The server takes a quoted pattern only.
+  EXPECT_FALSE(TranslateStatement("SELECT * FROM log WHERE IP LIKE Event", TestCatalog(), SqlTarget::kServer));
+  EXPECT_FALSE(TranslateStatement("SELECT * FROM log WHERE IP LIKE 'a' ESCAPE 'xy'", TestCatalog(), SqlTarget::kServer));
+}
+
 TEST(TranslationTest, RefusesWhatIsNotOneStatement) {
   for (const char* statement : {"", "   -- only a comment", "SELECT 'open", "SELECT [open FROM log",
                                 "SELECT * FROM log WHERE LogTime > #2024-1-1", "SELECT /* open",
@@ -112,37 +140,7 @@ TEST(TranslationTest, TellsWhenTheSchemaChanges) {
 }
 
 TEST(LikePatternTest, MatchesTheDialectsPatterns) {
-  struct Case {
-    const char* pattern;
-    const char* text;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"abc%", "ABCdef", true},
-      {"abc%", "xabc", false},
-      {"a_c", "abc", true},
-      {"a_c", "ac", false},
-      {"%", "", true},
-      {"", "", true},
-      {"", "a", false},
-      {"a[%]b", "a%b", true},
-      {"a[%]b", "axb", false},
-      {"[a-c]x", "Bx", true},
-      {"[!a-c]x", "dx", true},
-      {"[!a-c]x", "ax", false},
-      {"a[_]%", "a_1", true},
-      {"a[_]%", "ab1", false},
-      {"[[]x", "[x", true},
-      {"100%%", "100", true},
-      {"%a%b%c%", "xxaxxbxxc", true},
-      {"%a%b%c%", "xxaxxcxxb", false},
-      {"_", "\xC3\xA9", true},
-      {"__", "\xC3\xA9", false},
-      {"a[b", "a[b", true},
-      {"[]]", "]", true},
-      {"%x", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaay", false},
-  };
-  for (const Case& c : cases) {
+  for (const LikeCase& c : kLikeCases) {
     EXPECT_EQ(LikeMatches(c.pattern, c.text), c.matches) << c.pattern << " on " << c.text;
   }
   EXPECT_TRUE(LikeMatches("a\\%b", "a%b", '\\'));

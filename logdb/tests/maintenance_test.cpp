@@ -1,4 +1,5 @@
-// DBRearrange, DBGetArrangeTime, DBSetPlayPos and DBGetPlayPos.
+// DBRearrange, DBGetArrangeTime, DBSetPlayPos and DBGetPlayPos, in a file and
+// on the server (where maintenance checks no recordings' files).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,14 +7,16 @@
 #include <string>
 
 #include "dvr/ledgerly.h"
+#include "logdb/tests/support/back_ends.h"
 #include "logdb/tests/support/library_session.h"
 #include "logdb/tests/support/time_helpers.h"
 
 namespace ledgerly::testing {
 namespace {
 
-class MaintenanceTest : public ::testing::Test {
+class MaintenanceFixture : public ::testing::Test {
  protected:
+  explicit MaintenanceFixture(BackEnd backEnd) : session_(backEnd) {}
   void SetUp() override { ASSERT_EQ(session_.initialResult(), 1); }
   void Prepare(const std::string& sql) { ASSERT_EQ(session_.Restart(sql), 1); }
   Rows Query(const std::string& sql) { return session_.Raw().Rows(sql); }
@@ -22,7 +25,18 @@ class MaintenanceTest : public ::testing::Test {
   LibrarySession session_;
 };
 
-TEST_F(MaintenanceTest, TrimsTheEventLogToItsNewest1000Rows) {
+class MaintenanceTest : public MaintenanceFixture, public ::testing::WithParamInterface<BackEnd> {
+ protected:
+  MaintenanceTest() : MaintenanceFixture(GetParam()) {}
+};
+
+// The check of recordings against their files, which only a viewer's own file gets.
+class FileMaintenanceTest : public MaintenanceFixture {
+ protected:
+  FileMaintenanceTest() : MaintenanceFixture(BackEnd::kFile) {}
+};
+
+TEST_P(MaintenanceTest, TrimsTheEventLogToItsNewest1000Rows) {
   for (int rows : {1000, 1001}) {
     Prepare("DELETE FROM LOG; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
             std::to_string(rows) + ") INSERT INTO LOG (ID, IP) SELECT i, 'row ' || i FROM n");
@@ -35,7 +49,7 @@ TEST_F(MaintenanceTest, TrimsTheEventLogToItsNewest1000Rows) {
   }
 }
 
-TEST_F(MaintenanceTest, PartialRunRenumbersOnlyTheEventLogAndAddressBook) {
+TEST_P(MaintenanceTest, PartialRunRenumbersOnlyTheEventLogAndAddressBook) {
   WriteFile(File("a.qiv"), std::string(2048, 'a'));
   Prepare(
       "INSERT INTO LOG (ID) VALUES (5), (9), (12);"
@@ -56,7 +70,7 @@ TEST_F(MaintenanceTest, PartialRunRenumbersOnlyTheEventLogAndAddressBook) {
   EXPECT_EQ(Query("SELECT * FROM LogID"), (Rows{{"4", "50", "1", "2", "1"}}));
 }
 
-TEST_F(MaintenanceTest, FullRunRenumbersEveryLogAndStoresItsTime) {
+TEST_P(MaintenanceTest, FullRunRenumbersEveryLogAndStoresItsTime) {
   WriteFile(File("a.qiv"), std::string(2048, 'a'));
   Prepare("INSERT INTO RECORDLOG (ID, StartTime, FileURL) VALUES (8, '2024-01-01 00:00:00', '" + File("a.qiv") +
           "');"
@@ -78,7 +92,7 @@ TEST_F(MaintenanceTest, FullRunRenumbersEveryLogAndStoresItsTime) {
   EXPECT_EQ(Query("SELECT * FROM LogID"), (Rows{{"1", "2", "3", "1", "2"}}));  // LOG was empty: 1
 }
 
-TEST_F(MaintenanceTest, FullRunChecksEveryRecordingAgainstItsFile) {
+TEST_F(FileMaintenanceTest, FullRunChecksEveryRecordingAgainstItsFile) {
   WriteFile(File("small.qiv"), std::string(1023, 's'));
   WriteFile(File("small.idx"), "index");
   WriteFile(File("enough.qiv"), std::string(1024, 'e'));
@@ -126,7 +140,7 @@ TEST_F(MaintenanceTest, FullRunChecksEveryRecordingAgainstItsFile) {
   EXPECT_EQ(rows[2][2], File("badly dated.qiv"));
 }
 
-TEST_F(MaintenanceTest, ArrangeTimeWithoutATime) {
+TEST_P(MaintenanceTest, ArrangeTimeWithoutATime) {
   SYSTEMTIME target;
   std::memset(&target, 0xFF, sizeof target);
   EXPECT_EQ(DBGetArrangeTime(&target), 1);  // the row holds null
@@ -139,7 +153,7 @@ TEST_F(MaintenanceTest, ArrangeTimeWithoutATime) {
   EXPECT_EQ(DBGetArrangeTime(nullptr), 0);
 }
 
-TEST_F(MaintenanceTest, PlayPositionRoundTripsToTheSecond) {
+TEST_P(MaintenanceTest, PlayPositionRoundTripsToTheSecond) {
   SYSTEMTIME position = Time(2024, 3, 5, 14, 3, 7);
   position.wMilliseconds = 789;
   position.wDayOfWeek = 6;
@@ -160,7 +174,7 @@ TEST_F(MaintenanceTest, PlayPositionRoundTripsToTheSecond) {
   EXPECT_EQ(DBGetPlayPos("Bob's DVR", nullptr), 0);
 }
 
-TEST_F(MaintenanceTest, PlayPositionMatchesTheNameAsALiteralPrefix) {
+TEST_P(MaintenanceTest, PlayPositionMatchesTheNameAsALiteralPrefix) {
   Prepare(
       "INSERT INTO playback VALUES ('DVR10', '2024-10-10 10:10:10'), ('AB1', '2024-01-01 01:01:01'),"
       "('X9', '2024-09-09 09:09:09'), ('nulled', NULL)");
@@ -186,7 +200,7 @@ TEST_F(MaintenanceTest, PlayPositionMatchesTheNameAsALiteralPrefix) {
   EXPECT_EQ(DBGetPlayPos(longName.c_str(), &read), 1);
 }
 
-TEST_F(MaintenanceTest, AnEmptyDeviceNameMatchesOnlyAnEmptyName) {
+TEST_P(MaintenanceTest, AnEmptyDeviceNameMatchesOnlyAnEmptyName) {
   Prepare("INSERT INTO playback VALUES ('DVR1', '2024-10-10 10:10:10')");
   SYSTEMTIME read{};
   EXPECT_EQ(DBGetPlayPos("", &read), 0);
@@ -199,11 +213,22 @@ TEST_F(MaintenanceTest, AnEmptyDeviceNameMatchesOnlyAnEmptyName) {
   EXPECT_EQ(Stored(read), "2024-10-10 10:10:10");
 }
 
-TEST_F(MaintenanceTest, APositionOfNoMomentIsNotStored) {
+TEST_P(MaintenanceTest, APositionOfNoMomentIsNotStored) {
   DBSetPlayPos("DVR1", Time(2024, 2, 30, 1, 2, 3));
   DBSetPlayPos("DVR2", Time(2023, 2, 29));
   DBSetPlayPos("DVR3", Time(2024, 2, 29));
   EXPECT_EQ(Query("SELECT devname, playpos FROM playback"), (Rows{{"DVR3", "2024-02-29 00:00:00"}}));
+}
+
+// On a shared log most recordings lie on other viewers' disks: a full run
+// keeps the rows whose files this viewer does not have, and renumbers them.
+TEST(ServerMaintenanceTest, FullRunKeepsRecordingsWhoseFilesAreElsewhere) {
+  LibrarySession session(BackEnd::kServer);
+  ASSERT_EQ(session.Restart("INSERT INTO RECORDLOG (ID, FileURL) VALUES (4, '/elsewhere/a.qiv'), (9, NULL)"), 1);
+  EXPECT_EQ(DBRearrange(1), 1);
+  EXPECT_EQ(session.Raw().Rows("SELECT ID, FileURL FROM RECORDLOG ORDER BY ID"),
+            (Rows{{"1", "/elsewhere/a.qiv"}, {"2", "NULL"}}));
+  EXPECT_EQ(session.Raw().Value("SELECT RecordLogID FROM LogID"), "3");
 }
 
 TEST(PlayPositionVersionTest, NeedsSchemaVersion4) {
@@ -216,6 +241,8 @@ TEST(PlayPositionVersionTest, NeedsSchemaVersion4) {
   EXPECT_EQ(DBGetPlayPos("DVR1", &read), 0);
   EXPECT_EQ(session.Raw().Value("SELECT count(*) FROM playback"), "1");
 }
+
+LEDGERLY_ON_BOTH_BACK_ENDS(MaintenanceTest);
 
 }  // namespace
 }  // namespace ledgerly::testing

@@ -1,5 +1,6 @@
 // DBAddRecord, DBExecuteSQL and DBAppendRecord: what each record kind stores,
-// counters, the flush write, and text that could end a literal.
+// counters, the flush write, and text that could end a literal; in a file
+// and on the server.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "dvr/ledgerly.h"
+#include "logdb/tests/support/back_ends.h"
 #include "logdb/tests/support/library_session.h"
 #include "logdb/tests/support/time_helpers.h"
 
@@ -21,10 +23,12 @@ std::string FlushText() {
 
 void CopyText(char* field, size_t size, const std::string& text) { std::snprintf(field, size, "%s", text.c_str()); }
 
-TEST(RecordsTest, EventKindsLogTheLocalTimeOfTheCall) {
+class RecordsTest : public ::testing::TestWithParam<BackEnd> {};
+
+TEST_P(RecordsTest, EventKindsLogTheLocalTimeOfTheCall) {
   const char* kEvents[] = {"Login", "Logout", "Relogin"};
   for (int kind = DVR_LOG_LOGIN; kind <= DVR_LOG_RELOGIN; ++kind) {
-    LibrarySession session;
+    LibrarySession session(GetParam());
     ASSERT_EQ(session.initialResult(), 1);
     session.Raw().Run("UPDATE FlushBuffer SET Buffer = ''");
     const std::string before = Stored(LocalNow());
@@ -44,8 +48,8 @@ TEST(RecordsTest, EventKindsLogTheLocalTimeOfTheCall) {
   EXPECT_EQ(FlushText().size(), 404u);
 }
 
-TEST(RecordsTest, RecordingKindsStoreTheirEventNumber) {
-  LibrarySession session;
+TEST_P(RecordsTest, RecordingKindsStoreTheirEventNumber) {
+  LibrarySession session(GetParam());
   DvrRecordLogEntry entry{};
   entry.startTime = Time(2024, 9, 2, 7, 5, 9);
   CopyText(entry.address, sizeof entry.address, "cam'1");
@@ -62,8 +66,8 @@ TEST(RecordsTest, RecordingKindsStoreTheirEventNumber) {
   EXPECT_EQ(raw.Rows("SELECT * FROM LogID"), (Rows{{"1", "5", "1", "1", "1"}}));
 }
 
-TEST(RecordsTest, AddressBookEntryIsALoginParameterBlock) {
-  LibrarySession session;
+TEST_P(RecordsTest, AddressBookEntryIsALoginParameterBlock) {
+  LibrarySession session(GetParam());
   DvrLoginParams entry{};
   entry.httpPort = 65535;
   CopyText(entry.address, sizeof entry.address, "dvr.example");
@@ -80,8 +84,8 @@ TEST(RecordsTest, AddressBookEntryIsALoginParameterBlock) {
   EXPECT_EQ(raw.Value("SELECT AddressBookID FROM LogID"), "3");
 }
 
-TEST(RecordsTest, DownloadEntryStoresBothTimes) {
-  LibrarySession session;
+TEST_P(RecordsTest, DownloadEntryStoresBothTimes) {
+  LibrarySession session(GetParam());
   DvrDownloadLogEntry entry{};
   entry.logTime = Time(2024, 3, 5, 14, 3, 7);
   entry.startTime = Time(2023, 12, 31, 23, 59, 59);
@@ -95,8 +99,8 @@ TEST(RecordsTest, DownloadEntryStoresBothTimes) {
   EXPECT_EQ(session.Raw().Value("SELECT DownLoadLogID FROM LogID"), "2");
 }
 
-TEST(RecordsTest, MissingObjectEntryWritesItsLocateText) {
-  LibrarySession session;
+TEST_P(RecordsTest, MissingObjectEntryWritesItsLocateText) {
+  LibrarySession session(GetParam());
   const DvrLocateEntry locates[] = {{{1, 2, 3, 4}}, {{5, 6, 7, -8}}};
   DvrMissObjectEntry entry{};
   entry.logTime = Time(2024, 1, 2, 3, 4, 5);
@@ -117,8 +121,8 @@ TEST(RecordsTest, MissingObjectEntryWritesItsLocateText) {
   EXPECT_EQ(session.Raw().Value("SELECT MissObjectID FROM LogID"), "4");
 }
 
-TEST(RecordsTest, MissingObjectNeedsSchemaVersion8) {
-  LibrarySession session(7);
+TEST_P(RecordsTest, MissingObjectNeedsSchemaVersion8) {
+  LibrarySession session(7, GetParam());
   session.Restart("CREATE TABLE MissObjlog (ID INTEGER, LogTime DATETIME, IP TEXT, FileUrl TEXT, Locate TEXT)");
   DvrMissObjectEntry entry{};
   DBAddRecord(DVR_LOG_MISSING_OBJECT, &entry);
@@ -127,8 +131,8 @@ TEST(RecordsTest, MissingObjectNeedsSchemaVersion8) {
   EXPECT_EQ(session.Raw().Rows("SELECT * FROM LogID"), (Rows{{"1", "1", "1", "1", "1"}}));
 }
 
-TEST(RecordsTest, OnlyTheLowByteOfTheKindCounts) {
-  LibrarySession session;
+TEST_P(RecordsTest, OnlyTheLowByteOfTheKindCounts) {
+  LibrarySession session(GetParam());
   session.Raw().Run("UPDATE FlushBuffer SET Buffer = 'untouched'");
   DBAddRecord(0, "a");
   DBAddRecord(11, "b");
@@ -141,8 +145,8 @@ TEST(RecordsTest, OnlyTheLowByteOfTheKindCounts) {
   EXPECT_EQ(session.Raw().Rows("SELECT * FROM LogID"), (Rows{{"2", "1", "1", "1", "1"}}));
 }
 
-TEST(RecordsTest, LongTextIsWrittenWhole) {
-  LibrarySession session;
+TEST_P(RecordsTest, LongTextIsWrittenWhole) {
+  LibrarySession session(GetParam());
   // A path far beyond the entry's field, in a larger block laid out the same way.
   const std::string longPath = "/rec/" + std::string(3000, 'p') + "'s.qiv";
   std::vector<char> block(offsetof(DvrRecordLogEntry, filePath) + longPath.size() + 1);
@@ -163,8 +167,8 @@ TEST(RecordsTest, LongTextIsWrittenWhole) {
   EXPECT_EQ(session.Raw().Value("SELECT Locate FROM MissObjlog"), expectedLocate);
 }
 
-TEST(RecordsTest, FailedInsertStillUsesUpItsId) {
-  LibrarySession session;
+TEST_P(RecordsTest, FailedInsertStillUsesUpItsId) {
+  LibrarySession session(GetParam());
   session.Restart("DROP TABLE LOG; UPDATE FlushBuffer SET Buffer = ''");
   DBAddRecord(DVR_LOG_LOGIN, "a");
   RawDatabase raw = session.Raw();
@@ -172,14 +176,14 @@ TEST(RecordsTest, FailedInsertStillUsesUpItsId) {
   EXPECT_EQ(raw.Value("SELECT Buffer FROM FlushBuffer"), FlushText());
 }
 
-TEST(RecordsTest, AnExhaustedCounterRefusesRecordsUntilMaintenanceRenumbers) {
+TEST_P(RecordsTest, AnExhaustedCounterRefusesRecordsUntilMaintenanceRenumbers) {
   struct Case {
     const char* counter;  // the LogID column
     const char* table;
     int kind;
   };
   for (const Case& c : {Case{"EventLogID", "LOG", DVR_LOG_LOGIN}, Case{"RecordLogID", "RECORDLOG", DVR_LOG_RECORDING_1}}) {
-    LibrarySession session;
+    LibrarySession session(GetParam());
     ASSERT_EQ(session.Restart(std::string("UPDATE LogID SET ") + c.counter + " = 2147483646"), 1);
     // A recording whose file is there, so that the full maintenance run keeps its rows.
     DvrRecordLogEntry recording{};
@@ -204,8 +208,8 @@ TEST(RecordsTest, AnExhaustedCounterRefusesRecordsUntilMaintenanceRenumbers) {
   }
 }
 
-TEST(RecordsTest, ExecuteSqlRunsTheStatementAndTheFlushWhenAsked) {
-  LibrarySession session;
+TEST_P(RecordsTest, ExecuteSqlRunsTheStatementAndTheFlushWhenAsked) {
+  LibrarySession session(GetParam());
   session.Raw().Run("UPDATE FlushBuffer SET Buffer = ''");
   DBExecuteSQL("INSERT INTO LOG (ID, IP) VALUES (1, 'no flush')", 0);
   EXPECT_EQ(session.Raw().Value("SELECT Buffer FROM FlushBuffer"), "");
@@ -219,8 +223,8 @@ TEST(RecordsTest, ExecuteSqlRunsTheStatementAndTheFlushWhenAsked) {
             (Rows{{"1", "NULL", "no flush"}, {"2", "2024-03-05 01:02:03", "NULL"}}));
 }
 
-TEST(RecordsTest, AppendRecordAddsToTheOpenTable) {
-  LibrarySession session;
+TEST_P(RecordsTest, AppendRecordAddsToTheOpenTable) {
+  LibrarySession session(GetParam());
   DvrRecordTimeEntry entry{};
   entry.id = 42;
   CopyText(entry.address, sizeof entry.address, "it's");
@@ -248,12 +252,14 @@ TEST(RecordsTest, AppendRecordAddsToTheOpenTable) {
                   {"44", "it's", "255", "7", "2024-03-05 01:02:03", "2024-03-05 04:05:06"}}));
 }
 
-TEST(RecordsTest, NothingHappensBeforeInitial) {
+TEST(RecordsWithoutLibraryTest, NothingHappensBeforeInitial) {
   DvrRecordTimeEntry entry{};
   DBAddRecord(DVR_LOG_LOGIN, "a");
   DBExecuteSQL("DELETE FROM LOG", 1);
   EXPECT_EQ(DBAppendRecord("recordtime", &entry), 0);
 }
+
+LEDGERLY_ON_BOTH_BACK_ENDS(RecordsTest);
 
 }  // namespace
 }  // namespace ledgerly::testing

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "common/ascii.h"
 #include "logdb/tests/support/raw_database.h"
+#include "logdb/tests/support/test_server.h"
 #include "logdb/tests/support/temp_folder.h"
 
 namespace ledgerly::testing {
@@ -105,6 +107,50 @@ TEST(ToolTest, RefusesBadArguments) {
     EXPECT_EQ(RunTool(arguments).status, 2) << arguments;
   }
   EXPECT_FALSE(std::filesystem::exists("a"));
+}
+
+// The log's tables on a server: made once, with the rows the file starts
+// with, and never over a log that is there already; the connection string,
+// which may hold a password, is never printed.
+TEST(ToolTest, CreatesTheLogOnAServer) {
+  const std::string server = TestServer::Shared().NewSchema() + " password=not-to-be-shown";
+  const std::string quoted = "\"" + server + "\"";
+  ASSERT_EQ(RunTool("create --server " + quoted + " --schema-version 4").status, 0);
+  RawDatabase raw = RawDatabase::OnServer(server);
+  EXPECT_EQ(raw.Value("SELECT version FROM dbversion"), "4");
+  EXPECT_EQ(raw.Rows("SELECT EventLogID, MissObjectID FROM LogID"), (Rows{{"1", "1"}}));
+  EXPECT_EQ(raw.Value("SELECT count(*) FROM playback"), "0");
+  const Outcome again = RunTool("create --server " + quoted);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.output.find("not-to-be-shown"), std::string::npos) << again.output;
+  EXPECT_EQ(raw.Value("SELECT version FROM dbversion"), "4");
+}
+
+// A viewer's file moved to the server: the dump of the server's log is the
+// file's (table names in the server's lower case), passwords hidden in both;
+// a second copy into the same log is refused and leaves it as it was.
+TEST(ToolTest, CopiesAFileToTheServerAndDumpsIt) {
+  TempFolder folder;
+  ASSERT_EQ(RunTool("create " + FolderText(folder) + " Log.mdb").status, 0);
+  RawDatabase(folder.Path("Log.mdb"))
+      .Run("INSERT INTO addressbook VALUES (1, '10.0.0.5', 80, 'admin', 'device secret');"
+           "INSERT INTO LOG VALUES (2, '2024-03-05 14:03:07', 'Login', 'a|b\\c'), (1, '2024-2-30 1:2:3', 'x', NULL);"
+           "INSERT INTO RECORDLOG (ID, StartTime, ErrorMark) VALUES (1, '2024-01-01 00:00:00', 1);"
+           "UPDATE LogID SET EventLogID = 3, AddressBookID = 2147483648;"
+           "UPDATE ArrangeTime SET LastArrangeTime = '2024-01-02 03:04:05'");
+  const std::string server = "\"" + TestServer::Shared().NewLog() + "\"";
+  const Outcome copy = RunTool("copy " + FolderText(folder) + " Log.mdb " + server);
+  ASSERT_EQ(copy.status, 0) << copy.output;
+  const Outcome fileDump = RunTool("dump " + FolderText(folder) + " Log.mdb");
+  const Outcome serverDump = RunTool("dump --server " + server);
+  ASSERT_EQ(serverDump.status, 0) << serverDump.output;
+  EXPECT_EQ(dvr::LowerAscii(serverDump.output), dvr::LowerAscii(fileDump.output));
+  EXPECT_NE(serverDump.output.find("!! AddressBookID is exhausted"), std::string::npos) << serverDump.output;
+  EXPECT_EQ(serverDump.output.find("device secret"), std::string::npos);
+
+  EXPECT_EQ(RunTool("copy " + FolderText(folder) + " Log.mdb " + server).status, 1);
+  EXPECT_EQ(RunTool("dump --server " + server).output, serverDump.output);
+  EXPECT_EQ(RunTool("copy " + FolderText(folder) + " Missing.mdb " + server).status, 1);
 }
 
 }  // namespace
