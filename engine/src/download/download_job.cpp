@@ -7,8 +7,9 @@
 
 namespace dvrengine {
 
-DownloadJob::DownloadJob(DownloadSpec spec, Timeouts timeouts, int pixelFormat, const PlaybackCallbackTable& callbacks)
-    : spec_(std::move(spec)), timeouts_(timeouts), pixelFormat_(pixelFormat), callbacks_(callbacks) {}
+DownloadJob::DownloadJob(DownloadParams params, Timeouts timeouts, int pixelFormat,
+                         const PlaybackCallbackTable& callbacks)
+    : params_(std::move(params)), timeouts_(timeouts), pixelFormat_(pixelFormat), callbacks_(callbacks) {}
 
 DownloadJob::~DownloadJob() {
   Stop();
@@ -17,7 +18,7 @@ DownloadJob::~DownloadJob() {
 
 bool DownloadJob::Start() {
   // Shown from its start: the player waits for the first part's pictures.
-  if (spec_.show && !PlayerFor(true, 3)) return false;
+  if (params_.show && !PlayerFor(true, 3)) return false;
   try {
     fetcher_ = std::thread([this] { Fetch(); });
   } catch (...) {
@@ -29,7 +30,7 @@ bool DownloadJob::Start() {
 void DownloadJob::Fetch() {
   fetchThreadId_.store(std::this_thread::get_id());
   RecordingFetch fetch(
-      spec_, timeouts_, *progress_,
+      params_, timeouts_, *progress_,
       [this](const std::string& text) {
         const DvrPlaybackCallbacks callbacks = callbacks_.Get();
         if (callbacks.getCallError != nullptr && !stop_.load()) {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "engine/src/download/download_progress.h"
-#include "engine/src/download/download_spec.h"
+#include "engine/src/download/download_params.h"
 #include "engine/src/net/timeouts.h"
 #include "engine/src/playback/player.h"
 
@@ -22,7 +22,7 @@ class DownloadJob {
  public:
   static constexpr int kIndex = 17;
 
-  DownloadJob(DownloadSpec spec, Timeouts timeouts, int pixelFormat, const PlaybackCallbackTable& callbacks);
+  DownloadJob(DownloadParams params, Timeouts timeouts, int pixelFormat, const PlaybackCallbackTable& callbacks);
   ~DownloadJob();  // stops
   DownloadJob(const DownloadJob&) = delete;
   DownloadJob& operator=(const DownloadJob&) = delete;
@@ -47,7 +47,7 @@ class DownloadJob {
   std::shared_ptr<Player> PlayerFor(bool make, int displayMode);
   void Join();
 
-  const DownloadSpec spec_;
+  const DownloadParams params_;
   const Timeouts timeouts_;
   const int pixelFormat_;
   const PlaybackCallbackTable& callbacks_;

@@ -27,9 +27,9 @@ bool Whole(const HttpResult& result) {
 
 }  // namespace
 
-RecordingFetch::RecordingFetch(const DownloadSpec& spec, const Timeouts& timeouts, DownloadProgress& progress,
+RecordingFetch::RecordingFetch(const DownloadParams& params, const Timeouts& timeouts, DownloadProgress& progress,
                                StatusSink status, HttpClient::StopQuestion stop)
-    : spec_(spec), timeouts_(timeouts), progress_(progress), status_(std::move(status)), stop_(std::move(stop)) {}
+    : params_(params), timeouts_(timeouts), progress_(progress), status_(std::move(status)), stop_(std::move(stop)) {}
 
 void RecordingFetch::Run() {
   int parts = 0;
@@ -44,7 +44,7 @@ void RecordingFetch::Run() {
   Send(StatusLines()
            .Add("Status", "download_end")
            .AddTime("Server.Time", SystemTimeOfMs(endMs_))
-           .Add("File.Path", spec_.GroupPath())
+           .Add("File.Path", params_.GroupPath())
            .text());
 }
 
@@ -54,7 +54,7 @@ HttpResult RecordingFetch::FetchSmall(const std::string& url, std::string& body,
     body.append(reinterpret_cast<const char*>(bytes.data()), std::min(bytes.size(), limit - body.size()));
     return body.size() < limit;
   };
-  HttpResult result = client_.Fetch(url, spec_.credentials, timeouts_, sink, stop_, range);
+  HttpResult result = client_.Fetch(url, params_.credentials, timeouts_, sink, stop_, range);
   // A device that sends more than was asked is stopped once enough is there.
   if (result.outcome == HttpResult::kStopped && body.size() == limit && !stop_()) result.outcome = HttpResult::kAnswered;
   return result;
@@ -69,7 +69,7 @@ RecordingFetch::Step RecordingFetch::Refused(const HttpResult& result, const cha
 
 RecordingFetch::Step RecordingFetch::FetchGroup(int& parts) {
   std::string body;
-  const HttpResult result = FetchSmall(spec_.RecordingUrl("group=1"), body, sizeof(DvrGroupHeader));
+  const HttpResult result = FetchSmall(params_.RecordingUrl("group=1"), body, sizeof(DvrGroupHeader));
   // A recording that was never split has no group file: it is one part.
   if (result.outcome == HttpResult::kAnswered && result.status == 404) {
     parts = 1;
@@ -88,7 +88,7 @@ RecordingFetch::Step RecordingFetch::FetchGroup(int& parts) {
 
 RecordingFetch::Step RecordingFetch::FetchLastHeader(int parts) {
   std::string body;
-  const HttpResult result = FetchSmall(spec_.RecordingUrl("part=" + std::to_string(parts - 1)), body,
+  const HttpResult result = FetchSmall(params_.RecordingUrl("part=" + std::to_string(parts - 1)), body,
                                        DVR_RECORDING_HEADER_SIZE, "0-79");
   if (Refused(result, "the device does not have the recording") == Step::kEnded) return Step::kEnded;
   MemorySource source({reinterpret_cast<const uint8_t*>(body.data()), body.size()});
@@ -101,7 +101,7 @@ RecordingFetch::Step RecordingFetch::FetchLastHeader(int parts) {
 
 WriteOutcome RecordingFetch::WriteGroup(int parts) {
   std::unique_ptr<LocalFile> file;
-  const WriteOutcome created = LocalFile::Create(spec_.GroupPath(), file);
+  const WriteOutcome created = LocalFile::Create(params_.GroupPath(), file);
   if (created != WriteOutcome::kWritten) return created;
   const DvrGroupHeader group{DVR_GROUP_MAGIC, parts};
   return file->Rewrite({reinterpret_cast<const uint8_t*>(&group), sizeof group});
@@ -114,7 +114,7 @@ void RecordingFetch::DropIfEmpty(std::unique_ptr<LocalFile>& file, const std::st
 }
 
 RecordingFetch::Step RecordingFetch::FetchPart(int part) {
-  const std::string path = spec_.PartPath(part);
+  const std::string path = params_.PartPath(part);
   std::unique_ptr<LocalFile> file;
   if (const WriteOutcome created = LocalFile::Create(path, file); created != WriteOutcome::kWritten) {
     return WriteFailed(created);
@@ -141,7 +141,7 @@ RecordingFetch::Step RecordingFetch::FetchPart(int part) {
     if (announced) Look(false);
     return true;
   };
-  const HttpResult result = client_.Fetch(spec_.RecordingUrl("part=" + std::to_string(part)), spec_.credentials,
+  const HttpResult result = client_.Fetch(params_.RecordingUrl("part=" + std::to_string(part)), params_.credentials,
                                           timeouts_, sink, stop_);
   const Step step = written != WriteOutcome::kWritten ? WriteFailed(written)
                                                         : Refused(result, "the device's answer broke off");
@@ -155,7 +155,7 @@ RecordingFetch::Step RecordingFetch::FetchPart(int part) {
 }
 
 RecordingFetch::Step RecordingFetch::FetchIndex(int part) {
-  const std::string path = spec_.IndexPath(part);
+  const std::string path = params_.IndexPath(part);
   std::unique_ptr<LocalFile> file;
   if (const WriteOutcome created = LocalFile::Create(path, file); created != WriteOutcome::kWritten) {
     return WriteFailed(created);
@@ -165,8 +165,8 @@ RecordingFetch::Step RecordingFetch::FetchIndex(int part) {
     written = file->Append(bytes);
     return written == WriteOutcome::kWritten;
   };
-  const HttpResult result = client_.Fetch(spec_.RecordingUrl("part=" + std::to_string(part) + "&index=1"),
-                                          spec_.credentials, timeouts_, sink, stop_);
+  const HttpResult result = client_.Fetch(params_.RecordingUrl("part=" + std::to_string(part) + "&index=1"),
+                                          params_.credentials, timeouts_, sink, stop_);
   // A part without an index plays all the same: no index file is left.
   if (written == WriteOutcome::kWritten && result.outcome == HttpResult::kAnswered && result.status == 404) {
     file.reset();
@@ -187,14 +187,14 @@ void RecordingFetch::Announce(int part) {
     reachedMs_ = startMs_;
     Send(StatusLines()
              .Add("Status", "download_first")
-             .Add("File.Path", spec_.PartPath(0))
+             .Add("File.Path", params_.PartPath(0))
              .AddDuration("Download.TotalTime", endMs_ - startMs_)
              .AddTime("Server.Time", header.startTime)
              .text());
   } else {
     Send(StatusLines()
              .Add("Status", "download_switch_file")
-             .Add("File.Path", spec_.PartPath(part))
+             .Add("File.Path", params_.PartPath(part))
              .AddTime("Server.Time", header.startTime)
              .text());
   }

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/src/download/download_progress.h"
-#include "engine/src/download/download_spec.h"
+#include "engine/src/download/download_params.h"
 #include "engine/src/download/local_file.h"
 #include "engine/src/net/http_client.h"
 #include "engine/src/net/timeouts.h"
@@ -29,7 +29,7 @@ class RecordingFetch {
   // names more is damage.
   static constexpr int kMostParts = 1000;
 
-  RecordingFetch(const DownloadSpec& spec, const Timeouts& timeouts, DownloadProgress& progress, StatusSink status,
+  RecordingFetch(const DownloadParams& params, const Timeouts& timeouts, DownloadProgress& progress, StatusSink status,
                  HttpClient::StopQuestion stop);
 
   // Fetches everything, or stops at the first failure or when asked to.
@@ -61,7 +61,7 @@ class RecordingFetch {
   Step DiskFull(const char* whose);
   Step NoData(const char* reason);
 
-  const DownloadSpec& spec_;
+  const DownloadParams& params_;
   const Timeouts timeouts_;
   DownloadProgress& progress_;
   StatusSink status_;

@@ -41,39 +41,39 @@ std::string IndexPathOf(const std::string& dataPath) {
   return (hasExtension ? dataPath.substr(0, dot) : dataPath) + ".idx";
 }
 
-std::optional<PreparedFile> PrepareFile(const OpenSpec& spec) {
-  std::unique_ptr<FileSource> source = FileSource::Open(spec.path);
+std::optional<PreparedFile> PrepareFile(const OpenParams& params) {
+  std::unique_ptr<FileSource> source = FileSource::Open(params.path);
   if (!source) return std::nullopt;
   PreparedFile file;
   file.track = std::make_unique<RecordingTrack>();
   RecordingTrack& track = *file.track;
-  track.AddPart(spec.path, std::move(source));
+  track.AddPart(params.path, std::move(source));
   track.Refresh();
   // A file being recorded may not have its header or its first picture yet.
-  const bool waitForData = spec.recording && track.end() == RecordingTrack::End::kOpen;
+  const bool waitForData = params.recording && track.end() == RecordingTrack::End::kOpen;
   const std::optional<DvrRecordingHeader>& header = track.PartHeader(0);
   if (!header && !waitForData) return std::nullopt;
   if (track.VideoCount() == 0 && !waitForData) return std::nullopt;
   file.codec = track.VideoCount() > 0 ? track.Video(0).entry.codec
                                       : CodecOfStreamKind(header ? header->streamKind : DVR_STREAM_KIND_MJPEG);
 
-  if (spec.startOffset != 0) {
-    const std::optional<size_t> first = track.VideoAtOffset(0, spec.startOffset);
+  if (params.startOffset != 0) {
+    const std::optional<size_t> first = track.VideoAtOffset(0, params.startOffset);
     if (!first) return std::nullopt;
     file.range.first = *first;
   }
-  if (spec.endOffset != 0) {
-    const std::optional<size_t> end = track.VideoAtOffset(0, spec.endOffset);
+  if (params.endOffset != 0) {
+    const std::optional<size_t> end = track.VideoAtOffset(0, params.endOffset);
     if (!end) return std::nullopt;
     if (*end < file.range.first) {
       file.range.empty = true;
     } else {
-      file.range.last = LastOfEndSecond(track, spec.path, spec.endOffset, *end);
+      file.range.last = LastOfEndSecond(track, params.path, params.endOffset, *end);
     }
   }
   // A whole file whose records stop short of the last stamp its header
   // names lost its end.
-  file.truncated = !spec.recording && header && track.end() == RecordingTrack::End::kOpen &&
+  file.truncated = !params.recording && header && track.end() == RecordingTrack::End::kOpen &&
                    track.PartHighestStamp(0) < header->lastStamp;
   return file;
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/src/playback/open_spec.h"
+#include "engine/src/playback/open_params.h"
 #include "engine/src/playback/play_range.h"
 #include "engine/src/playback/recording_track.h"
 
@@ -22,7 +22,7 @@ struct PreparedFile {
 // Nothing when the file cannot be played: it cannot be opened, it is no
 // recording (header), it holds no picture (unless it is still being
 // recorded), or an offset is not where a frame record begins.
-std::optional<PreparedFile> PrepareFile(const OpenSpec& spec);
+std::optional<PreparedFile> PrepareFile(const OpenParams& params);
 
 // The data file's index: its path with the extension replaced by ".idx".
 std::string IndexPathOf(const std::string& dataPath);

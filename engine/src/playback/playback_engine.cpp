@@ -4,9 +4,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/src/download/download_spec.h"
+#include "engine/src/download/download_params.h"
 #include "engine/src/playback/file_open.h"
-#include "engine/src/playback/open_spec.h"
+#include "engine/src/playback/open_params.h"
 #include "engine/src/playback/playback_engine_table.h"
 
 namespace dvrengine {
@@ -102,9 +102,9 @@ int PlaybackEngine::OpenFile(int* slotIndex, const void* openRequest) {
   const int index = *slotIndex;
   // What the slot played before is gone before anything new starts.
   Retire(Take(index));
-  std::optional<OpenSpec> spec = ReadOpenRequest(openRequest);
-  if (!spec) return 0;
-  std::optional<PreparedFile> file = PrepareFile(*spec);
+  std::optional<OpenParams> params = ReadOpenRequest(openRequest);
+  if (!params) return 0;
+  std::optional<PreparedFile> file = PrepareFile(*params);
   if (!file) return 0;
   const PlaybackSettings settings = settings_.Get();
   PlayerSetup setup;
@@ -113,9 +113,9 @@ int PlaybackEngine::OpenFile(int* slotIndex, const void* openRequest) {
   setup.range = file->range;
   setup.codec = file->codec;
   setup.truncated = file->truncated;
-  setup.motion = Motion{spec->backward, spec->level};
-  setup.displayMode = spec->audio ? 3 : 2;
-  setup.following = spec->recording;
+  setup.motion = Motion{params->backward, params->level};
+  setup.displayMode = params->audio ? 3 : 2;
+  setup.following = params->recording;
   setup.followIdleMs = settings.timeouts.requestMs;
   setup.pixelFormat = settings.pixelFormat;
   auto player = std::make_shared<Player>(std::move(setup), callbacks_);
@@ -161,10 +161,10 @@ int PlaybackEngine::Adjust(int slotIndex, int selector, int value) {
 
 int PlaybackEngine::StartDownload(const void* request, int size) {
   Retire(TakeDownload());
-  std::optional<DownloadSpec> spec = ReadDownloadRequest(request, size);
-  if (!spec) return 0;
+  std::optional<DownloadParams> params = ReadDownloadRequest(request, size);
+  if (!params) return 0;
   const PlaybackSettings settings = settings_.Get();
-  auto job = std::make_shared<DownloadJob>(std::move(*spec), settings.timeouts, settings.pixelFormat, callbacks_);
+  auto job = std::make_shared<DownloadJob>(std::move(*params), settings.timeouts, settings.pixelFormat, callbacks_);
   if (!job->Start()) return 0;
   std::shared_ptr<DownloadJob> replaced;
   {

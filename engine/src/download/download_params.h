@@ -10,7 +10,7 @@
 
 namespace dvrengine {
 
-struct DownloadSpec {
+struct DownloadParams {
   std::string address;
   int port = 0;
   Credentials credentials;
@@ -30,6 +30,6 @@ inline constexpr size_t kMostRecordingNameChars = 15;
 
 // Nothing for a request shorter than 432 bytes, without an address, port,
 // name (or one too long) or target, or whose target folder does not exist.
-std::optional<DownloadSpec> ReadDownloadRequest(const void* request, int size);
+std::optional<DownloadParams> ReadDownloadRequest(const void* request, int size);
 
 }  // namespace dvrengine

@@ -7,7 +7,7 @@
 
 namespace dvrengine {
 
-struct OpenSpec {
+struct OpenParams {
   std::string path;
   uint32_t startOffset = 0;  // a frame record of the data file; 0 = its first
   uint32_t endOffset = 0;    // the record of the last second to play; 0 = to the end
@@ -20,6 +20,6 @@ struct OpenSpec {
 
 // Nothing when the request is null, its path is empty or unterminated, or
 // its direction or level is out of range.
-std::optional<OpenSpec> ReadOpenRequest(const void* request);
+std::optional<OpenParams> ReadOpenRequest(const void* request);
 
 }  // namespace dvrengine

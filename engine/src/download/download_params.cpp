@@ -1,5 +1,5 @@
 // Reading download requests and naming their files.
-#include "engine/src/download/download_spec.h"
+#include "engine/src/download/download_params.h"
 
 #include <sys/stat.h>
 
@@ -33,33 +33,33 @@ std::string PartBase(const std::string& base, int part) {
 
 }  // namespace
 
-std::string DownloadSpec::PartPath(int part) const { return PartBase(base, part) + ".qiv"; }
-std::string DownloadSpec::IndexPath(int part) const { return PartBase(base, part) + ".idx"; }
-std::string DownloadSpec::GroupPath() const { return base + ".grp"; }
+std::string DownloadParams::PartPath(int part) const { return PartBase(base, part) + ".qiv"; }
+std::string DownloadParams::IndexPath(int part) const { return PartBase(base, part) + ".idx"; }
+std::string DownloadParams::GroupPath() const { return base + ".grp"; }
 
-std::string DownloadSpec::RecordingUrl(const std::string& file) const {
+std::string DownloadParams::RecordingUrl(const std::string& file) const {
   return "http://" + address + ":" + std::to_string(port) + "/stream/recording?name=" +
          EncodeQueryValue(recordingName) + "&" + file;
 }
 
-std::optional<DownloadSpec> ReadDownloadRequest(const void* request, int size) {
+std::optional<DownloadParams> ReadDownloadRequest(const void* request, int size) {
   if (request == nullptr || size < static_cast<int>(sizeof(DvrEngineDownloadRequest))) return std::nullopt;
   const auto& r = *static_cast<const DvrEngineDownloadRequest*>(request);
-  DownloadSpec spec;
+  DownloadParams params;
   std::string target;
-  if (!BoundedCString(r.address, sizeof r.address, spec.address) || spec.address.empty() || r.httpPort == 0 ||
-      !BoundedCString(r.userName, sizeof r.userName, spec.credentials.user) ||
-      !BoundedCString(r.password, sizeof r.password, spec.credentials.password) ||
-      !BoundedCString(r.recordingName, sizeof r.recordingName, spec.recordingName) ||
-      spec.recordingName.empty() || !BoundedCString(r.targetPath, sizeof r.targetPath, target) || target.empty() ||
+  if (!BoundedCString(r.address, sizeof r.address, params.address) || params.address.empty() || r.httpPort == 0 ||
+      !BoundedCString(r.userName, sizeof r.userName, params.credentials.user) ||
+      !BoundedCString(r.password, sizeof r.password, params.credentials.password) ||
+      !BoundedCString(r.recordingName, sizeof r.recordingName, params.recordingName) ||
+      params.recordingName.empty() || !BoundedCString(r.targetPath, sizeof r.targetPath, target) || target.empty() ||
       !FolderExists(target)) {
     return std::nullopt;
   }
-  spec.port = r.httpPort;
-  spec.base = WithoutExtension(target);
-  spec.show = r.show != 0;
-  if (spec.base.empty() || spec.base.back() == '/') return std::nullopt;
-  return spec;
+  params.port = r.httpPort;
+  params.base = WithoutExtension(target);
+  params.show = r.show != 0;
+  if (params.base.empty() || params.base.back() == '/') return std::nullopt;
+  return params;
 }
 
 }  // namespace dvrengine
