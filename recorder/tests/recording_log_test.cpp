@@ -38,7 +38,7 @@ TEST(RecordingLogTest, EveryDataFileIsARecordLogRow) {
     const std::string door = harness.recordFolder() + "/10.0.0.5/Front door-20240305-140307";
     // The quotes a device sends do not reach a file name.
     const std::string cam = harness.recordFolder() + "/10.0.0.6/o_neil_s cam-20240305-140307.qiv";
-    // Parts 1 and 2 begin with pictures 11 and 22, 440 and 880 ms after 14:03:07.400.
+    // The second and third parts begin with pictures 11 and 22, 440 and 880 ms after 14:03:07.400.
     EXPECT_EQ(database.Raw().Rows("SELECT StartTime, RecEvent, IP, FileURL, ErrorMark FROM RECORDLOG ORDER BY ID"),
               (Rows{{"2024-03-05 14:03:07", "1", "10.0.0.5", door + ".qiv", "0"},
                     {"2024-03-05 14:03:07", "3", "10.0.0.5", door + "_1.qiv", "0"},

@@ -35,7 +35,7 @@ struct PlayStatus {
   int speed = 0;          // times the recording's pace: 1, 2, 4.. forward, negative backward, 0 still
   std::string file;       // the file the slot plays
   int entry = 0;          // its place in the list, 0-based
-  int entries = 0;        // files left in the list
+  int entries = 0;        // files in the list
   uint64_t pictures = 0;  // pictures shown since the slot opened
   // The engine's marks of the last picture: its number among the file's
   // pictures and its stamp in milliseconds from the file's start. Every
