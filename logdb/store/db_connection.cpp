@@ -355,9 +355,12 @@ std::optional<std::int64_t> DbConnection::RowCountBound(std::string_view table) 
   if (server_) return server_->RowCountBound(table);
   if (!db_) return std::nullopt;
   // Row identities are distinct integers: their span bounds the count, and
-  // the engine finds both ends without reading the rows between.
-  sqlite3_stmt* statement =
-      Reusable("SELECT ifnull(max(_rowid_) - min(_rowid_) + 1, 0) FROM " + QuoteName(table));
+  // the engine finds both ends without reading the rows between. Only an
+  // aggregate alone in its query is found that way: one query with both
+  // would read the whole table.
+  const std::string name = QuoteName(table);
+  sqlite3_stmt* statement = Reusable("SELECT ifnull((SELECT max(_rowid_) FROM " + name + ") - (SELECT min(_rowid_) FROM " +
+                                     name + ") + 1, 0)");
   if (!statement || sqlite3_step(statement) != SQLITE_ROW) return std::nullopt;
   const std::int64_t bound = sqlite3_column_int64(statement, 0);
   sqlite3_reset(statement);
