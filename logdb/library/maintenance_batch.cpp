@@ -1,4 +1,5 @@
-// Writing a maintenance pass's batches.
+// Writing a maintenance pass's batches, each on a thread of its own while the
+// pass gathers the next.
 #include "logdb/library/maintenance_batch.h"
 
 namespace ledgerly {
@@ -10,75 +11,96 @@ constexpr size_t kBatchRows = 4096;
 
 }  // namespace
 
+void MaintenanceBatch::Writes::Clear() {
+  runs.clear();
+  ids.clear();
+  starts.clear();
+  deletions.clear();
+}
+
 void MaintenanceBatch::Shift(RowIdentity row, std::int64_t id, std::int64_t by) {
-  if (renumberFailed_) return;
-  if (!runs_.empty() && follows_ && runs_.back().by == by) {
-    Run& run = runs_.back();
+  if (renumberFailed()) return;
+  std::vector<Run>& runs = gathering_.runs;
+  if (!runs.empty() && follows_ && runs.back().by == by) {
+    Run& run = runs.back();
     run.range.last = row;
     run.high = id;
     ++run.rows;
   } else {
-    runs_.push_back({{row, row}, id, id, by, 1});
+    runs.push_back({{row, row}, id, id, by, 1});
   }
   follows_ = true;
   Gathered();
 }
 
 void MaintenanceBatch::SetId(RowIdentity row, std::int64_t id) {
-  if (renumberFailed_) return;
-  ids_.push_back({row, id});
+  if (renumberFailed()) return;
+  gathering_.ids.push_back({row, id});
   Gathered();
 }
 
 void MaintenanceBatch::SetStart(RowIdentity row, const DateTime& start) {
-  starts_.push_back({row, start});
+  gathering_.starts.push_back({row, start});
   Gathered();
 }
 
 void MaintenanceBatch::Delete(RowIdentity row) {
-  deletions_.push_back(row);
+  gathering_.deletions.push_back(row);
   Gathered();
 }
 
 void MaintenanceBatch::Gathered() {
-  if (++gathered_ >= kBatchRows) Flush();
+  if (++gathered_ >= kBatchRows) HandOver();
 }
 
-void MaintenanceBatch::WriteRenumbering() {
-  DbConnection& connection = state_.connection();
-  for (const Run& run : runs_) {
-    if (renumberFailed_) break;
-    const std::optional<std::int64_t> moved = connection.ShiftColumn(table_, "ID", run.range, run.low, run.high, run.by);
-    renumberFailed_ = moved != run.rows;
-    if (!renumberFailed_) lastShifted_ = run.range.last;
-  }
-  for (const auto& [row, id] : ids_) {
-    if (renumberFailed_) break;
-    const ColumnValue value{"ID", id};
-    renumberFailed_ = !connection.UpdateRowIfThere(table_, row, std::span(&value, 1));
-  }
+void MaintenanceBatch::HandOver() {
+  writer_.Wait();
+  if (gathered_ == 0) return;
+  // The vectors trade places: each keeps its memory for the batch after next.
+  std::swap(writing_, gathering_);
+  gathering_.Clear();
+  gathered_ = 0;
+  follows_ = false;
+  writer_.Start([this](size_t) { Write(writing_); });
 }
 
 void MaintenanceBatch::Flush() {
-  if (gathered_ == 0) return;
+  HandOver();
+  writer_.Wait();
+}
+
+void MaintenanceBatch::WriteRenumbering(const Writes& writes) {
+  DbConnection& connection = state_.connection();
+  for (const Run& run : writes.runs) {
+    if (renumberFailed()) break;
+    const std::optional<std::int64_t> moved = connection.ShiftColumn(table_, "ID", run.range, run.low, run.high, run.by);
+    if (moved != run.rows) {
+      renumberFailed_ = true;
+    } else {
+      lastShifted_ = run.range.last;
+    }
+  }
+  for (const auto& [row, id] : writes.ids) {
+    if (renumberFailed()) break;
+    const ColumnValue value{"ID", id};
+    if (!connection.UpdateRowIfThere(table_, row, std::span(&value, 1))) renumberFailed_ = true;
+  }
+}
+
+void MaintenanceBatch::Write(Writes& writes) {
   {
     dvr::LockGuard lock(state_.writeLock());
     DbConnection& connection = state_.connection();
     // Made durable at the end of the run, not batch by batch (Rearrange).
     WriteGroup group(connection, Durability::kDeferred);
-    WriteRenumbering();
-    for (const auto& [row, start] : starts_) {
+    WriteRenumbering(writes);
+    for (const auto& [row, start] : writes.starts) {
       const ColumnValue value{"StartTime", start};
       connection.UpdateRow(table_, row, std::span(&value, 1));
     }
-    connection.DeleteRows(table_, deletions_);
+    connection.DeleteRows(table_, writes.deletions);
   }
-  runs_.clear();
-  ids_.clear();
-  starts_.clear();
-  deletions_.clear();
-  gathered_ = 0;
-  follows_ = false;
+  writes.Clear();
 }
 
 }  // namespace ledgerly

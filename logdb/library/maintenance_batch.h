@@ -6,8 +6,14 @@
 // renumbered first, so that every run finds the rows it expects. A batch's
 // commit does not wait for the disk: the run makes all of them durable at
 // its end (a crash keeps or loses each batch whole).
+//
+// A full batch is written by a thread of its own while the pass reads and
+// gathers the next one: reading the table and writing it take about as long
+// each, and the two go on at once. One batch is written at a time, in the
+// order gathered.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "logdb/library/helper_threads.h"
 #include "logdb/library/library_state.h"
 
 namespace ledgerly {
@@ -22,6 +29,9 @@ namespace ledgerly {
 class MaintenanceBatch {
  public:
   MaintenanceBatch(LibraryState& state, std::string_view table) : state_(state), table_(table) {}
+  // Waits for the batch being written; what is still gathered is dropped
+  // (callers end with Flush).
+  ~MaintenanceBatch() = default;
   MaintenanceBatch(const MaintenanceBatch&) = delete;
   MaintenanceBatch& operator=(const MaintenanceBatch&) = delete;
 
@@ -36,13 +46,14 @@ class MaintenanceBatch {
   void SetStart(RowIdentity row, const DateTime& start);
   void Delete(RowIdentity row);
 
-  // Writes what was gathered.
+  // Writes what was gathered and returns once every batch is written.
   void Flush() EXCLUDES(state_.writeLock());
 
   // A renumbering write failed (or found other rows than it expected): the
-  // renumbering ends; the other writes go on.
-  bool renumberFailed() const { return renumberFailed_; }
-  // The last row, in storage order, that a written run moved.
+  // renumbering ends; the other writes go on. While batches are being
+  // written it may turn true a batch late; after Flush it is final.
+  bool renumberFailed() const { return renumberFailed_.load(); }
+  // The last row, in storage order, that a written run moved; after Flush.
   std::optional<RowIdentity> lastShifted() const { return lastShifted_; }
 
  private:
@@ -53,19 +64,31 @@ class MaintenanceBatch {
     std::int64_t by;
     std::int64_t rows;
   };
+  struct Writes {
+    std::vector<Run> runs;
+    std::vector<std::pair<RowIdentity, std::int64_t>> ids;
+    std::vector<std::pair<RowIdentity, DateTime>> starts;
+    std::vector<RowIdentity> deletions;
+    void Clear();
+  };
   void Gathered();
-  void WriteRenumbering() REQUIRES(state_.writeLock());
+  // Waits for the batch being written, then starts writing the gathered one.
+  void HandOver() EXCLUDES(state_.writeLock());
+  void Write(Writes& writes) EXCLUDES(state_.writeLock());
+  void WriteRenumbering(const Writes& writes) REQUIRES(state_.writeLock());
 
   LibraryState& state_;
   std::string table_;
-  std::vector<Run> runs_;
-  std::vector<std::pair<RowIdentity, std::int64_t>> ids_;
-  std::vector<std::pair<RowIdentity, DateTime>> starts_;
-  std::vector<RowIdentity> deletions_;
+  Writes gathering_;
   size_t gathered_ = 0;
   bool follows_ = false;
-  bool renumberFailed_ = false;
+  // Written by the writing thread, read by the pass while it gathers.
+  std::atomic<bool> renumberFailed_{false};
+  // Written by the writing thread; read once it is joined.
   std::optional<RowIdentity> lastShifted_;
+  Writes writing_;  // by writer_, until its task has ended
+  // Last: it ends before the members it uses go.
+  HelperThreads writer_{1};
 };
 
 }  // namespace ledgerly

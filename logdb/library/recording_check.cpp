@@ -82,9 +82,10 @@ void LookAt(Recordings recordings) {
 
 }  // namespace
 
-RecordingFileCheck::RecordingFileCheck() : gathering_(kWindowRows), lookedAt_(kWindowRows) {}
+RecordingFileCheck::RecordingFileCheck()
+    : gathering_(kWindowRows), lookedAt_(kWindowRows), lookers_(kLookingThreads) {}
 
-RecordingFileCheck::~RecordingFileCheck() = default;  // the lookers are joined
+RecordingFileCheck::~RecordingFileCheck() = default;  // the lookers end first
 
 void RecordingFileCheck::Visit(TableCursor& cursor, RowIdentity row, MaintenanceBatch& batch) {
   Recording& recording = gathering_[gathered_++];
@@ -109,14 +110,16 @@ void RecordingFileCheck::LookAtWindow(MaintenanceBatch& batch) {
   // Each thread looks at a run of neighbouring rows, whose files mostly share
   // a folder.
   const std::span<Recording> all(lookedAt_.data(), lookedAtCount_);
-  const size_t slice = (all.size() + kLookingThreads - 1) / kLookingThreads;
-  for (size_t first = 0; first < all.size(); first += slice) {
-    lookers_.emplace_back([part = all.subspan(first, std::min(slice, all.size() - first))] { LookAt(part); });
-  }
+  if (all.empty()) return;
+  const size_t slice = (all.size() + lookers_.count() - 1) / lookers_.count();
+  lookers_.Start([all, slice](size_t looker) {
+    const size_t first = std::min(all.size(), looker * slice);
+    LookAt(all.subspan(first, std::min(slice, all.size() - first)));
+  });
 }
 
 void RecordingFileCheck::Decide(MaintenanceBatch& batch) {
-  lookers_.clear();  // joins them
+  lookers_.Wait();
   for (const Recording& recording : std::span(lookedAt_.data(), lookedAtCount_)) {
     if (!recording.found || !S_ISREG(recording.status.st_mode)) {
       batch.Delete(recording.row);

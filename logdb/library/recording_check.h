@@ -17,9 +17,9 @@
 
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "logdb/library/helper_threads.h"
 #include "logdb/library/renumbering.h"
 
 namespace ledgerly {
@@ -58,9 +58,10 @@ class RecordingFileCheck : public RowCheck {
   // too): only the first gathered_ / lookedAtCount_ rows count.
   std::vector<Recording> gathering_;
   size_t gathered_ = 0;
-  std::vector<Recording> lookedAt_;  // by lookers_, until they are joined
+  std::vector<Recording> lookedAt_;  // by lookers_, until their task has ended
   size_t lookedAtCount_ = 0;
-  std::vector<std::jthread> lookers_;
+  // Last: they end before the members they use go.
+  HelperThreads lookers_;
 };
 
 }  // namespace ledgerly

@@ -1,7 +1,8 @@
 // Many threads at once on the exports: writers logging (their records
 // sharing commits) while a reader walks the cursor, logging that goes on
-// while a table is being opened, maintenance while threads log, and cursor
-// opens racing each other.
+// while a table is being opened, maintenance while threads log, logging
+// between the batches of a maintenance run, and cursor opens racing each
+// other.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -137,6 +138,50 @@ TEST(ConcurrencyTest, MaintenanceWhileThreadsLogKeepsIdsUnique) {
   const int next = std::stoi(raw.Value("SELECT EventLogID FROM LogID"));
   EXPECT_GT(next, std::stoi(raw.Value("SELECT max(ID) FROM LOG")));
   EXPECT_GE(runs, 1);
+}
+
+TEST(ConcurrencyTest, LoggingGoesOnBetweenTheBatchesOfAFullMaintenanceRun) {
+  LibrarySession session;
+  // Many batches of writes: an address book stored against its ID order, so
+  // that every row gets a new ID of its own, and recordings whose files are
+  // all gone, so that every row is deleted.
+  constexpr int kAddresses = 60000;
+  const std::string gone = session.folder().Path("gone/");
+  ASSERT_EQ(session.Restart("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                            std::to_string(kAddresses) +
+                            ") INSERT INTO addressbook (ID, IpAddress) SELECT 3 * (" + std::to_string(kAddresses + 1) +
+                            " - i), 'a' || i FROM n;"
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                            "INSERT INTO RECORDLOG (ID, FileURL) SELECT i, '" + gone + "' || i || '.qiv' FROM n"),
+            1);
+  std::atomic<bool> started{false};
+  std::atomic<bool> done{false};
+  std::atomic<int> stored{0};
+  std::thread maintenance([&] {
+    started = true;
+    stored = DBRearrange(1);
+    done = true;
+  });
+  while (!started.load()) std::this_thread::yield();
+  // A head start into the run, which takes a good part of a second or more.
+  // A record that waited for the whole run would return after it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  DBAddRecord(DVR_LOG_LOGIN, "beside the maintenance run");
+  const bool loggedFirst = !done.load();
+  maintenance.join();
+  EXPECT_TRUE(loggedFirst) << "the record waited for the whole run";
+  EXPECT_EQ(stored.load(), 1);
+  DBDllClose();
+
+  RawDatabase raw = session.Raw();
+  EXPECT_EQ(raw.Value("SELECT count(*) FROM LOG"), "1");
+  EXPECT_EQ(raw.Value("SELECT count(*) FROM RECORDLOG"), "0");
+  // Renumbered in the order of the old IDs, across the batches.
+  EXPECT_EQ(raw.Value("SELECT count(*) FROM addressbook"), std::to_string(kAddresses));
+  EXPECT_EQ(raw.Value("SELECT count(*) FROM addressbook WHERE ID <> " + std::to_string(kAddresses + 1) +
+                      " - CAST(substr(IpAddress, 2) AS INTEGER)"),
+            "0");
+  EXPECT_EQ(raw.Value("SELECT AddressBookID FROM LogID"), std::to_string(kAddresses + 1));
 }
 
 TEST(ConcurrencyTest, RacingOpensEachCountTheirOwnQuery) {
