@@ -17,15 +17,17 @@ HelperThreads::~HelperThreads() {
 
 void HelperThreads::Start(std::function<void(size_t)> task) {
   Wait();
+  // Made before the task is handed out, so that a thread that cannot be made
+  // leaves no task counted as running that no thread would end. Only the
+  // thread that starts tasks makes them: no lock needed.
+  while (threads_.size() < count_) {
+    threads_.emplace_back([this, index = threads_.size()] { Serve(index); });
+  }
   {
     dvr::MutexLock lock(mutex_);
     task_ = std::move(task);
     ++started_;
     running_ = count_;
-  }
-  // Only the thread that starts tasks makes the threads: no lock needed.
-  while (threads_.size() < count_) {
-    threads_.emplace_back([this, index = threads_.size()] { Serve(index); });
   }
   changed_.SignalAll();
 }
