@@ -142,7 +142,12 @@ class Receiver {
       for (;;) {
         const int read = input.ReadVideoPacket(packet.get());
         if (control_.stopping()) return;
-        if (control_.channel() != channel) break;
+        if (control_.channel() != channel) {
+          // A picture of the old channel read as the switch came is not
+          // shown; its buffer goes back before the packet is read into again.
+          av_packet_unref(packet.get());
+          break;
+        }
         if (read < 0 || !transfersOk_) return Lost(transfersOk_ ? LossCode(channel) : DVR_ENGINE_LOST);
         HandlePacket(*packet, parameters, decoder, needKey);
         av_packet_unref(packet.get());
