@@ -39,7 +39,10 @@
  * while its display mode (slot 13) is not 0 (hidden); sound as 16-bit PCM
  * (QIV_GetRawAudio, a DvrLiveAudioPacket) only while the mode is 3 and the
  * session asked for sound; recording data (QIV_GetBits, a DvrLiveBits) for
- * every compressed picture and sound block whatever the mode. The device's
+ * every compressed picture and sound block whatever the mode. The sound is
+ * of the channel shown: a DVR view switch (device control code 2) moves the
+ * sound to the new channel with the pictures, and no sound of the old
+ * channel is delivered after the new channel's has begun. The device's
  * event notices become code DVR_ENGINE_EVENT_NOTICE with the notice's
  * key=value lines as text. The first failure of any of a session's streams
  * (closed, stalled for the request time-out, or unreadable) is reported once

@@ -49,8 +49,7 @@ SessionDelivery::SessionDelivery(const SessionSetup& setup, const CallbackTable&
       pixelFormat_(PixelFormatOf(setup.pixelFormat).value_or(AV_PIX_FMT_BGR24)) {}
 
 uint8_t SessionDelivery::StreamKind() const {
-  const bool sound = setup_.audioWanted && setup_.facts.audio;
-  return sound ? DVR_STREAM_KIND_MJPEG_AUDIO : DVR_STREAM_KIND_MJPEG;
+  return setup_.HasSound() ? DVR_STREAM_KIND_MJPEG_AUDIO : DVR_STREAM_KIND_MJPEG;
 }
 
 void SessionDelivery::Bits(const DvrMediaFrameHeader& header, std::span<const uint8_t> record, uint8_t dataKind,
@@ -118,13 +117,13 @@ void SessionDelivery::Picture(const AVFrame& frame, const std::optional<SYSTEMTI
   SessionStats::Add(stats_.picturesDelivered);
 }
 
-void SessionDelivery::Sound(std::span<const uint8_t> mulaw) {
+void SessionDelivery::Sound(int channel, std::span<const uint8_t> mulaw) {
   FrameFacts facts;
   facts.kind = DVR_MEDIA_KIND_AUDIO;
   facts.codec = DVR_MEDIA_CODEC_MULAW;
   facts.keyFrame = true;
   facts.stampMs = stamps_.Stamp(std::nullopt);
-  facts.channel = static_cast<uint16_t>(control_.channel());
+  facts.channel = static_cast<uint16_t>(channel);
   std::span<const uint8_t> record = records_.Build(facts, {}, mulaw);
   if (!record.empty()) {
     DvrMediaFrameHeader header{};

@@ -30,8 +30,9 @@ class SessionDelivery {
                    std::span<const uint8_t> prefix, std::span<const uint8_t> payload);
   // A decoded picture, converted to the session's pixel format.
   void Picture(const AVFrame& frame, const std::optional<SYSTEMTIME>& deviceTime, size_t compressedBytes);
-  // A block of mu-law sound: recording data always, PCM while the mode has sound.
-  void Sound(std::span<const uint8_t> mulaw);
+  // A block of mu-law sound of channel: recording data always, PCM while the
+  // mode has sound.
+  void Sound(int channel, std::span<const uint8_t> mulaw);
   void EventNotice(const std::string& text);
   // Reported once per connection; later calls do nothing.
   void Loss(long code);

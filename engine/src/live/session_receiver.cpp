@@ -2,6 +2,7 @@
 #include "engine/src/live/session_receiver.h"
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "dvr/engine.h"
@@ -61,24 +62,43 @@ class Receiver {
 
  private:
   void StartTransfers() {
-    const std::string base = setup_.BaseUrl();
-    transfersOk_ = transfers_.Add(base + "/stream/events", setup_.credentials, timeouts_, 0,
+    transfersOk_ = transfers_.Add(setup_.BaseUrl() + "/stream/events", setup_.credentials, timeouts_, 0,
                                   [this](std::span<const uint8_t> bytes) {
                                     for (std::string& notice : notices_.Feed(bytes)) pendingNotices_.push_back(std::move(notice));
+                                  })
+                       .has_value();
+    if (transfersOk_ && !setup_.statusOnly && setup_.HasSound()) StartSound(setup_.channel);
+  }
+
+  void StartSound(int channel) {
+    const std::string url = setup_.BaseUrl() + "/stream/audio?channel=" + std::to_string(channel);
+    soundStream_ = transfers_.Add(url, setup_.credentials, timeouts_, timeouts_.requestMs,
+                                  [this](std::span<const uint8_t> bytes) {
+                                    sound_.insert(sound_.end(), bytes.begin(), bytes.end());
                                   });
-    if (!setup_.statusOnly && setup_.audioWanted && setup_.facts.audio) {
-      const std::string url = base + "/stream/audio?channel=" + std::to_string(setup_.channel);
-      transfersOk_ = transfersOk_ && transfers_.Add(url, setup_.credentials, timeouts_, timeouts_.requestMs,
-                                                    [this](std::span<const uint8_t> bytes) {
-                                                      sound_.insert(sound_.end(), bytes.begin(), bytes.end());
-                                                    });
-    }
+    soundChannel_ = channel;
+    if (!soundStream_) transfersOk_ = false;
+  }
+
+  // The sound is of the channel shown: after a switch the old channel's sound
+  // stream ends and the new one's starts, here on the receiving thread before
+  // anything more is delivered, so that no sound of the old channel follows
+  // the switch. The old channel's bytes short of a whole block go with its
+  // stream; they would otherwise begin the new channel's first block.
+  void FollowChannelWithSound() {
+    const int channel = control_.channel();
+    if (!soundStream_ || channel == soundChannel_) return;
+    transfers_.Remove(*soundStream_);
+    soundStream_.reset();
+    sound_.clear();
+    StartSound(channel);
   }
 
   // Moves traffic of the libcurl streams and delivers what completed. false
   // once one of them has ended.
   bool Service(long waitMs) {
     lastService_ = Clock::now();
+    if (transfersOk_) FollowChannelWithSound();
     if (transfersOk_) transfersOk_ = transfers_.Run(waitMs);
     for (const std::string& notice : pendingNotices_) {
       if (control_.stopping()) break;
@@ -87,7 +107,7 @@ class Receiver {
     pendingNotices_.clear();
     size_t used = 0;
     for (; used + kSoundBlock <= sound_.size() && !control_.stopping(); used += kSoundBlock) {
-      delivery_.Sound(std::span<const uint8_t>(sound_.data() + used, kSoundBlock));
+      delivery_.Sound(soundChannel_, std::span<const uint8_t>(sound_.data() + used, kSoundBlock));
     }
     sound_.erase(sound_.begin(), sound_.begin() + static_cast<std::ptrdiff_t>(used));
     return transfersOk_;
@@ -122,7 +142,12 @@ class Receiver {
       for (;;) {
         const int read = input.ReadVideoPacket(packet.get());
         if (control_.stopping()) return;
-        if (control_.channel() != channel) break;
+        if (control_.channel() != channel) {
+          // A picture of the old channel read as the switch came is not
+          // shown; its buffer goes back before the packet is read into again.
+          av_packet_unref(packet.get());
+          break;
+        }
         if (read < 0 || !transfersOk_) return Lost(transfersOk_ ? LossCode(channel) : DVR_ENGINE_LOST);
         HandlePacket(*packet, parameters, decoder, needKey);
         av_packet_unref(packet.get());
@@ -195,7 +220,9 @@ class Receiver {
   bool transfersOk_ = true;
   EventNoticeReader notices_;
   std::vector<std::string> pendingNotices_;
-  std::vector<uint8_t> sound_;
+  std::optional<StreamTransfers::StreamId> soundStream_;  // none without sound
+  int soundChannel_ = 0;       // the channel soundStream_ and sound_ are of
+  std::vector<uint8_t> sound_;  // received, not yet delivered as a whole block
   Clock::time_point lastService_ = Clock::now();
 };
 

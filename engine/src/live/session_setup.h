@@ -20,6 +20,9 @@ struct SessionSetup {
   int pixelFormat = 1;   // DVR_PIXEL_...
   ConnectFacts facts;
 
+  // The session asked for sound and the device sends it.
+  bool HasSound() const { return audioWanted && facts.audio; }
+
   // "http://address:port"
   std::string BaseUrl() const { return "http://" + address + ":" + std::to_string(port); }
 };

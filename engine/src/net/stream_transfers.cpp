@@ -1,11 +1,14 @@
 // Streams on a libcurl multi handle.
 #include "engine/src/net/stream_transfers.h"
 
+#include <algorithm>
+
 #include "engine/src/util/wire_url.h"
 
 namespace dvrengine {
 
 struct StreamTransfers::Stream {
+  StreamId id = 0;
   EasyHandle handle;
   Sink sink;
   long stallMs = 0;
@@ -34,12 +37,12 @@ size_t StreamTransfers::Write(char* data, size_t size, size_t count, void* user)
   return size * count;
 }
 
-bool StreamTransfers::Add(const std::string& url, const Credentials& credentials, const Timeouts& timeouts,
-                          long stallMs, Sink sink) {
-  if (!multi_) return false;
+std::optional<StreamTransfers::StreamId> StreamTransfers::Add(const std::string& url, const Credentials& credentials,
+                                                              const Timeouts& timeouts, long stallMs, Sink sink) {
+  if (!multi_) return std::nullopt;
   auto stream = std::make_unique<Stream>();
   stream->handle = NewDeviceEasyHandle();
-  if (!stream->handle) return false;
+  if (!stream->handle) return std::nullopt;
   stream->sink = std::move(sink);
   stream->stallMs = stallMs;
   stream->lastData = std::chrono::steady_clock::now();
@@ -52,9 +55,19 @@ bool StreamTransfers::Add(const std::string& url, const Credentials& credentials
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connectMs);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &StreamTransfers::Write);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, stream.get());
-  if (curl_multi_add_handle(multi_.get(), h) != CURLM_OK) return false;
+  if (curl_multi_add_handle(multi_.get(), h) != CURLM_OK) return std::nullopt;
+  stream->id = nextId_++;
+  const StreamId id = stream->id;
   streams_.push_back(std::move(stream));
-  return true;
+  return id;
+}
+
+void StreamTransfers::Remove(StreamId id) {
+  const auto found = std::ranges::find_if(streams_, [id](const auto& stream) { return stream->id == id; });
+  if (found == streams_.end()) return;
+  // Removing the handle also drops its completion message, if one is queued.
+  if (multi_) curl_multi_remove_handle(multi_.get(), (*found)->handle.get());
+  streams_.erase(found);
 }
 
 bool StreamTransfers::Run(long waitMs) {
