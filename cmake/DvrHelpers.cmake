@@ -297,6 +297,11 @@ endfunction()
 # than -O2, and debugs better). The libraries under test keep the build's own
 # flags.
 #
+# Code in bench/ compiles with DVR_BENCH_CODE_FLAGS added (empty by default:
+# a benchmark measures optimised code). scripts/test builds the benchmarks
+# only to show that they still build, and compiles them at -O0 for that;
+# scripts/bench builds its own optimised ones.
+#
 # Precompiled headers (DVR_PCH):
 # - TESTS (the default): test code that links GoogleTest shares one
 #   precompiled header of GoogleTest, GoogleMock and the standard library,
@@ -369,6 +374,9 @@ function(dvr_finish_targets)
     if(folder MATCHES "/tests(/|$)" OR target STREQUAL "dvr_test_main")
       set(test_code ON)
       target_compile_options(${target} PRIVATE ${DVR_TEST_CODE_FLAGS})
+    endif()
+    if(folder MATCHES "/bench(/|$)" AND DVR_BENCH_CODE_FLAGS)
+      target_compile_options(${target} PRIVATE ${DVR_BENCH_CODE_FLAGS})
     endif()
 
     get_target_property(sources ${target} SOURCES)
