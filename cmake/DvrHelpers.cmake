@@ -283,12 +283,24 @@ endfunction()
 # Called once, after every component, so that what it sets reaches every
 # target, whoever defined it.
 #
+# Libraries and programs outside tests/ compile as unity batches when
+# DVR_UNITY_CODE is on (the default): each of their files spends most of its
+# compile time on the same standard and third-party headers and on the same
+# inline and template code, which a batch parses and generates once. A file
+# that must not share a batch (it defines names another file of its target
+# defines too) sets SKIP_UNITY_BUILD_INCLUSION.
+#
 # Code in a tests/ folder (test programs, their support libraries, test
 # modules) compiles with DVR_TEST_CODE_FLAGS, -O0 by default: it is checks and
 # set-up, whose speed hardly shows in a test run, and optimising it was most
 # of the build's time (-O0 compiles a test file three to four times faster
 # than -O2, and debugs better). The libraries under test keep the build's own
 # flags.
+#
+# Code in bench/ compiles with DVR_BENCH_CODE_FLAGS added (empty by default:
+# a benchmark measures optimised code). scripts/test builds the benchmarks
+# only to show that they still build, and compiles them at -O0 for that;
+# scripts/bench builds its own optimised ones.
 #
 # Precompiled headers (DVR_PCH):
 # - TESTS (the default): test code that links GoogleTest shares one
@@ -362,6 +374,16 @@ function(dvr_finish_targets)
     if(folder MATCHES "/tests(/|$)" OR target STREQUAL "dvr_test_main")
       set(test_code ON)
       target_compile_options(${target} PRIVATE ${DVR_TEST_CODE_FLAGS})
+    endif()
+    if(folder MATCHES "/bench(/|$)" AND DVR_BENCH_CODE_FLAGS)
+      target_compile_options(${target} PRIVATE ${DVR_BENCH_CODE_FLAGS})
+    endif()
+
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(c|cc|cpp|cxx)$")
+    list(LENGTH sources count)
+    if(DVR_UNITY_CODE AND NOT test_code AND count GREATER 1)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${DVR_UNITY_CODE_BATCH_SIZE})
     endif()
 
     get_target_property(excluded ${target} EXCLUDE_FROM_ALL)

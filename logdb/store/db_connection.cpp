@@ -269,7 +269,7 @@ std::optional<RowIdentity> DbConnection::InsertRow(std::string_view table, std::
 
 namespace {
 
-std::string Assignments(std::span<const ColumnValue> values) {
+std::string AssignmentsWithMarks(std::span<const ColumnValue> values) {
   std::string assignments;
   for (const ColumnValue& value : values) {
     assignments += (assignments.empty() ? "" : ", ") + QuoteName(value.column) + " = ?";
@@ -289,7 +289,7 @@ std::optional<std::int64_t> DbConnection::UpdateRowIfThere(std::string_view tabl
   if (server_) return server_->UpdateRowIfThere(table, row, values);
   if (!db_) return std::nullopt;
   if (values.empty()) return 0;
-  sqlite3_stmt* statement = Reusable("UPDATE " + QuoteName(table) + " SET " + Assignments(values) + " WHERE _rowid_ = ?");
+  sqlite3_stmt* statement = Reusable("UPDATE " + QuoteName(table) + " SET " + AssignmentsWithMarks(values) + " WHERE _rowid_ = ?");
   if (!statement) return std::nullopt;
   int place = 1;
   for (const ColumnValue& value : values) BindValue(statement, place++, value.value);
@@ -301,7 +301,7 @@ bool DbConnection::UpdateEveryRow(std::string_view table, std::span<const Column
   if (server_) return server_->UpdateEveryRow(table, values);
   if (!db_) return false;
   if (values.empty()) return true;
-  sqlite3_stmt* statement = Reusable("UPDATE " + QuoteName(table) + " SET " + Assignments(values));
+  sqlite3_stmt* statement = Reusable("UPDATE " + QuoteName(table) + " SET " + AssignmentsWithMarks(values));
   if (!statement) return false;
   int place = 1;
   for (const ColumnValue& value : values) BindValue(statement, place++, value.value);

@@ -12,7 +12,7 @@ std::string Placeholders(size_t count, size_t first = 1) {
   return text;
 }
 
-std::string Assignments(std::span<const ColumnValue> values) {
+std::string AssignmentsWithNumbers(std::span<const ColumnValue> values) {
   std::string text;
   for (size_t i = 0; i < values.size(); ++i) {
     text += (i ? ", " : "") + QuoteServerName(values[i].column) + " = $" + std::to_string(i + 1);
@@ -174,7 +174,7 @@ std::optional<std::int64_t> ServerConnection::UpdateRowIfThere(std::string_view 
   std::vector<DbValue> plain = ValuesOf(values);
   plain.push_back(row);
   ServerResult result = RunOnServer(connection_.get(),
-                                    "UPDATE " + QuoteServerName(table) + " SET " + Assignments(values) +
+                                    "UPDATE " + QuoteServerName(table) + " SET " + AssignmentsWithNumbers(values) +
                                         " WHERE _rowid_ = $" + std::to_string(values.size() + 1),
                                     plain);
   if (!result) return std::nullopt;
@@ -184,7 +184,7 @@ std::optional<std::int64_t> ServerConnection::UpdateRowIfThere(std::string_view 
 bool ServerConnection::UpdateEveryRow(std::string_view table, std::span<const ColumnValue> values) {
   if (!Usable()) return false;
   if (values.empty()) return true;
-  return RunOnServer(connection_.get(), "UPDATE " + QuoteServerName(table) + " SET " + Assignments(values),
+  return RunOnServer(connection_.get(), "UPDATE " + QuoteServerName(table) + " SET " + AssignmentsWithNumbers(values),
                      ValuesOf(values)) != nullptr;
 }
 

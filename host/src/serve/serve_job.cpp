@@ -12,7 +12,7 @@ namespace {
 
 // The host's thread waits this long for a message before it looks at the
 // page's work again: what bounds how soon an action starts.
-constexpr std::chrono::milliseconds kPumpWait{5};
+constexpr std::chrono::milliseconds kPageWorkWait{5};
 
 bool IsLoopback(const std::string& address) { return address.starts_with("127.") || address == "::1" || address == "localhost"; }
 
@@ -57,7 +57,7 @@ int RunServe(const ServeOptions& options, Reporter& reporter) {
     }
     reporter.Say("serve", "open " + url, JsonObject().Add("url", url).Add("port", server.port()));
     while (!Interrupted()) {
-      for (const HostEvent& event : viewer.Pump(kPumpWait)) player.Take(event);
+      for (const HostEvent& event : viewer.Pump(kPageWorkWait)) player.Take(event);
       tasks.RunQueued();
     }
     tasks.Close();

@@ -25,13 +25,11 @@ namespace {
 #define DVR_INT(key, member) AtLineStart(IntKey(key, Part::kDvr, offsetof(DvrDvrConfig, member)))
 #define DVR_NAMED(key, member, names) AtLineStart(NamedKey(key, Part::kDvr, offsetof(DvrDvrConfig, member), names))
 
-const NamedValue kVideoSystems[] = {{"NTSC", 0}, {"PAL", 1}};
 const NamedValue kDeviceTypes[] = {{"CAMERA", 0}, {"PTZ", 1}};
 const NamedValue kProtocols[] = {{"P-D", 0}, {"NORMAL", 1}, {"ZRP450", 2}};
 const NamedValue kRates[] = {{"2400", 0}, {"9600", 1}, {"19200", 2}, {"38400", 3}, {"57600", 4}, {"115200", 5}};
 const NamedValue kAlarms[] = {{"N.C.", 0}, {"N.O.", 1}, {"OFF", 2}};
 const NamedValue kImageSizes[] = {{"CIF", 0}, {"FRAME", 1}, {"FIELD", 2}};
-const NamedValue kQualities[] = {{"BEST", 0}, {"HIGH", 1}, {"NORMAL", 2}, {"BASIC", 3}};
 
 void StoreIfNamed(int32_t& field, std::string_view value, NameList names) {
   if (auto code = MatchName(value, names)) field = *code;

@@ -23,10 +23,8 @@ const NamedValue kTriggers[] = {{"enable", 1}, {"disable", 0}};
 const NamedValue kMethods[] = {{"FTP", 0}, {"MAIL", 1}, {"EMAIL", 1}, {"BOTH", 2}, {"NONE", 3}};
 const NamedValue kMediaTypes[] = {{"MPEG4", 0}, {"JPEG", 1}, {"H264", 2}};
 const NamedValue kStreamFormats[] = {{"MPEG4", 0}, {"MJPG", 1}};
-const NamedValue kVideoSystems[] = {{"NTSC", 0}, {"PAL", 1}};
 const NamedValue kJpegResolutions[] = {{"4CIF", 3}, {"CIF", 2}, {"QVGA", 0}, {"VGA", 1}};
 const NamedValue kStreamResolutions[] = {{"4CIF", 3}, {"CIF", 2}, {"VGA", 1}, {"QVGA", 0}};
-const NamedValue kQualities[] = {{"BEST", 0}, {"HIGH", 1}, {"NORMAL", 2}, {"BASIC", 3}};
 
 // "Account.User<n>.<field>=": user n (1..30) is entry n-1.
 void AccountUser(const KeyEntry&, std::string_view, std::string_view line, ParseTargets& targets) {

@@ -25,5 +25,7 @@ const NamedValue kEnableDisable[2] = {{"ENABLE", 1}, {"DISABLE", 0}};
 const NamedValue kUserLevels[4] = {{"SUPERVISOR", 0}, {"POWER USER", 1}, {"USER", 2}, {"GUEST", 3}};
 const NamedValue kUserLifetimes[6] = {{"1 MIN", 0}, {"5 MIN", 1}, {"10 MIN", 2}, {"1 HOUR", 3}, {"1 DAY", 4}, {"INFINITE", 5}};
 const NamedValue kTitlePositions[4] = {{"U-L", 1}, {"U-R", 2}, {"D-L", 3}, {"D-R", 4}};
+const NamedValue kVideoSystems[2] = {{"NTSC", 0}, {"PAL", 1}};
+const NamedValue kQualities[4] = {{"BEST", 0}, {"HIGH", 1}, {"NORMAL", 2}, {"BASIC", 3}};
 
 }  // namespace onwatch

@@ -27,5 +27,7 @@ extern const NamedValue kEnableDisable[2];  // "ENABLE" 1, "DISABLE" 0
 extern const NamedValue kUserLevels[4];     // "SUPERVISOR" 0 .. "GUEST" 3
 extern const NamedValue kUserLifetimes[6]; // "1 MIN" 0 .. "INFINITE" 5
 extern const NamedValue kTitlePositions[4]; // "U-L" 1 .. "D-R" 4
+extern const NamedValue kVideoSystems[2];   // "NTSC" 0, "PAL" 1
+extern const NamedValue kQualities[4];      // "BEST" 0 .. "BASIC" 3
 
 }  // namespace onwatch

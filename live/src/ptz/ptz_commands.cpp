@@ -33,8 +33,6 @@ bool RefusedForPd(int command) {
   return command == 30 || command == 31 || command == 54 || command == 55 || command == 57 || command == 58;
 }
 
-constexpr uint8_t kPdCameraKind = 18;
-
 struct LoggedInSession {
   std::shared_ptr<Session> session;
   DvrConnectBlock connect;

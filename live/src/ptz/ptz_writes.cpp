@@ -13,7 +13,6 @@ namespace onwatch {
 namespace {
 
 constexpr int kStopCommand = 47;
-constexpr int kPdCameraKind = 18;
 
 // The three forms of a serial write, by instruct kind: to the camera on a DVR
 // channel (with and without the channel's baud rate code) and to the

@@ -8,6 +8,9 @@
 
 namespace onwatch {
 
+// The camera kind of a P-D protocol camera on a DVR channel.
+inline constexpr int kPdCameraKind = 18;
+
 int WritePtzPan(DeviceWriter& writer, const int32_t& pan);                           // 2
 int WritePtzLocation(DeviceWriter& writer, const DvrPtzLocationRecord& location);    // 3
 // 4: with the session's picture flipped, x and y are flipped in the caller's record.

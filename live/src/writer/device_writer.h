@@ -21,6 +21,9 @@ namespace onwatch {
 
 class LibraryState;
 
+// The request path of the writes that set configuration keys.
+inline constexpr const char* kConfigSet = "user/Config.cgi?action=set";
+
 enum class WriteOutcome {
   kNotAnswered,  // the engine's CGI request did not answer 1
   kRefused,      // answered, but the framing was not "0" and "OK"

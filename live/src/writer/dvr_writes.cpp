@@ -10,8 +10,6 @@ namespace onwatch {
 
 namespace {
 
-constexpr const char* kConfigSet = "user/Config.cgi?action=set";
-
 // "<key>=" followed by the values in lower-case hexadecimal separated by ",".
 void AppendMask(std::string& path, std::string_view key, std::span<const int32_t> values) {
   path += key;

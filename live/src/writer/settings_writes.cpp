@@ -12,8 +12,6 @@ namespace onwatch {
 
 namespace {
 
-constexpr const char* kConfigSet = "user/Config.cgi?action=set";
-
 // Every text of a user record must end inside its field.
 bool IsComplete(const DvrUserWrite& user) {
   return IsTerminated(user.userName) && IsTerminated(user.password) && IsTerminated(user.group) &&

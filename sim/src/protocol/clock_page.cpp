@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
-Answer Set(PageContext& page) {
+Answer SetClock(PageContext& page) {
   DeviceTime t;
   std::optional<int> year = page.Int("year", 1970, 9999), month = page.Int("month", 1, 12),
                      day = page.Int("day", 1, 31), hour = page.Int("hour", 0, 23), minute = page.Int("minute", 0, 59);
@@ -44,7 +44,7 @@ std::string ClockLine(const DeviceTime& t) {
 
 Answer TimePage(PageContext& page) {
   if (page.Is("action", "get")) return Accepted(Lines().Raw(ClockLine(page.state.clock.Now())));
-  if (page.Is("action", "set")) return Set(page);
+  if (page.Is("action", "set")) return SetClock(page);
   if (page.Is("action", "sync")) {
     page.state.clock.SyncToServer(page.state.settings.GetInt("Network.SNTP.GMTOffset", 0));
     page.state.log.Add(kLogClock, page.state.clock.NowMilliseconds(), 0, "Clock set from the time server");

@@ -7,8 +7,6 @@ namespace dvrsim {
 
 namespace {
 
-constexpr int kWide = 1000000;
-
 // "p;t;z" (or fewer): the speeds given, into the anchor.
 bool ReadSpeeds(std::string_view text, CruiseAnchor& anchor) {
   int* fields[] = {&anchor.speedPan, &anchor.speedTilt, &anchor.speedZoom};
@@ -87,8 +85,8 @@ Answer CruiseSettings(PageContext& page) {
     changes.push_back({"Camera.Cruise.SmartSorting", page.Is("smart_sorting", "ENABLE") ? "ENABLE" : "DISABLE"});
   }
   if (!number("activeseq", "Camera.Cruise.ActiveSeq", 1, PtzState::kSequences) ||
-      !number("left", "Camera.Cruise.AutoPan.LeftLimit.Pan", -kWide, kWide) ||
-      !number("right", "Camera.Cruise.AutoPan.RightLimit.Pan", -kWide, kWide) ||
+      !number("left", "Camera.Cruise.AutoPan.LeftLimit.Pan", -kWidestPtzValue, kWidestPtzValue) ||
+      !number("right", "Camera.Cruise.AutoPan.RightLimit.Pan", -kWidestPtzValue, kWidestPtzValue) ||
       !number("speed", "Camera.Cruise.AutoPan.Speed.Pan", 0, 255)) {
     return Refused(Refusal::kInvalid);
   }

@@ -13,6 +13,9 @@
 
 namespace dvrsim {
 
+// The largest PTZ position, point or size a query may give (either sign).
+inline constexpr int kWidestPtzValue = 1000000;
+
 struct PageContext {
   Device& device;
   DeviceState& state;

@@ -6,7 +6,6 @@ namespace dvrsim {
 
 namespace {
 
-constexpr int kWide = 1000000;
 constexpr size_t kLongestName = 15;
 
 // Pan, tilt, zoom and focus from the query; those missing keep `base`'s.
@@ -18,7 +17,7 @@ std::optional<PtzPosition> PositionOf(PageContext& page, PtzPosition base, bool 
       if (required) return std::nullopt;
       continue;
     }
-    std::optional<int> value = page.Int(keys[i], -kWide, kWide);
+    std::optional<int> value = page.Int(keys[i], -kWidestPtzValue, kWidestPtzValue);
     if (!value) return std::nullopt;
     *fields[i] = *value;
   }

@@ -9,8 +9,6 @@ namespace dvrsim {
 
 namespace {
 
-constexpr int kWide = 1000000;
-
 Answer QueryState(PageContext& page) {
   const PtzState& ptz = page.state.ptz;
   if (page.Is("info", "ptz_limit")) {
@@ -42,20 +40,20 @@ Answer QueryState(PageContext& page) {
 // A point of the picture moves the camera so that it comes to the middle; a
 // zoom width narrows or widens the view.
 Answer MoveToPoint(PageContext& page) {
-  std::optional<int> x = page.Int("PointX", 0, kWide), y = page.Int("PointY", 0, kWide);
+  std::optional<int> x = page.Int("PointX", 0, kWidestPtzValue), y = page.Int("PointY", 0, kWidestPtzValue);
   std::optional<std::string_view> resolution = page.query.Find("Resolution");
   unsigned width = 0, height = 0;
   char extra = 0;
   if (!x || !y || !resolution ||
       std::sscanf(std::string(*resolution).c_str(), "%ux%u%c", &width, &height, &extra) != 2 || width == 0 ||
-      height == 0 || width > kWide || height > kWide) {
+      height == 0 || width > kWidestPtzValue || height > kWidestPtzValue) {
     return Refused(Refusal::kInvalid);
   }
   PtzPosition p = page.state.ptz.position();
   p.pan += (*x - static_cast<int>(width) / 2) * 60 / static_cast<int>(width);
   p.tilt -= (*y - static_cast<int>(height) / 2) * 45 / static_cast<int>(height);
   if (page.query.Has("Direction")) {
-    std::optional<int> zoomWidth = page.Int("ZoomWidth", 0, kWide);
+    std::optional<int> zoomWidth = page.Int("ZoomWidth", 0, kWidestPtzValue);
     if (!zoomWidth || (!page.Is("Direction", "zoom_in") && !page.Is("Direction", "zoom_out"))) {
       return Refused(Refusal::kInvalid);
     }
@@ -67,7 +65,7 @@ Answer MoveToPoint(PageContext& page) {
   return Accepted();
 }
 
-Answer Set(PageContext& page) {
+Answer SetPtz(PageContext& page) {
   if (page.query.Has("calibration")) {
     for (const char* step : {"start", "storage", "exit"}) {
       if (page.Is("calibration", step)) return Accepted();
@@ -78,12 +76,12 @@ Answer Set(PageContext& page) {
   if (!page.Is("info", "location")) return Refused(Refusal::kUnknown);
   PtzPosition p = page.state.ptz.position();
   if (page.Is("Mode", "4")) {
-    std::optional<int> pan = page.Int("LocationP", -kWide, kWide);
+    std::optional<int> pan = page.Int("LocationP", -kWidestPtzValue, kWidestPtzValue);
     if (!pan) return Refused(Refusal::kInvalid);
     p.pan = *pan;
   } else if (page.Is("Mode", "2")) {
-    std::optional<int> pan = page.Int("LocationP", -kWide, kWide), tilt = page.Int("LocationT", -kWide, kWide),
-                       zoom = page.Int("LocationZ", -kWide, kWide), focus = page.Int("LocationF", -kWide, kWide);
+    std::optional<int> pan = page.Int("LocationP", -kWidestPtzValue, kWidestPtzValue), tilt = page.Int("LocationT", -kWidestPtzValue, kWidestPtzValue),
+                       zoom = page.Int("LocationZ", -kWidestPtzValue, kWidestPtzValue), focus = page.Int("LocationF", -kWidestPtzValue, kWidestPtzValue);
     if (!pan || !tilt || !zoom || !focus) return Refused(Refusal::kInvalid);
     p = {*pan, *tilt, *zoom, *focus};
   } else {
@@ -110,7 +108,7 @@ Answer PtzPage(PageContext& page) {
   if (page.Is("action", "command")) return Command(page);
   if (!page.state.facts.ptz) return Refused(Refusal::kUnknown);
   if (page.Is("action", "query")) return QueryState(page);
-  if (page.Is("action", "set")) return Set(page);
+  if (page.Is("action", "set")) return SetPtz(page);
   return Refused(Refusal::kUnknown);
 }
 
