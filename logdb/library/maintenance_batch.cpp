@@ -9,7 +9,11 @@ namespace {
 // waits a few milliseconds at most.
 constexpr size_t kBatchRows = 4096;
 
+std::atomic<BatchCommittedHook> batchCommittedHook{nullptr};
+
 }  // namespace
+
+void SetBatchCommittedHookForTesting(BatchCommittedHook hook) { batchCommittedHook = hook; }
 
 void MaintenanceBatch::Writes::Clear() {
   runs.clear();
@@ -74,11 +78,7 @@ void MaintenanceBatch::WriteRenumbering(const Writes& writes) {
   for (const Run& run : writes.runs) {
     if (renumberFailed()) break;
     const std::optional<std::int64_t> moved = connection.ShiftColumn(table_, "ID", run.range, run.low, run.high, run.by);
-    if (moved != run.rows) {
-      renumberFailed_ = true;
-    } else {
-      lastShifted_ = run.range.last;
-    }
+    if (moved != run.rows) renumberFailed_ = true;
   }
   for (const auto& [row, id] : writes.ids) {
     if (renumberFailed()) break;
@@ -100,6 +100,7 @@ void MaintenanceBatch::Write(Writes& writes) {
     }
     connection.DeleteRows(table_, writes.deletions);
   }
+  if (const BatchCommittedHook hook = batchCommittedHook.load()) hook(table_);
   writes.Clear();
 }
 

@@ -26,6 +26,13 @@
 
 namespace ledgerly {
 
+// For tests, which look at the file after every batch is committed (what a
+// reader between batches, or a crash there, finds): called on the writing
+// thread with the table's name once the batch's transaction has ended. None
+// unless a test sets one.
+using BatchCommittedHook = void (*)(std::string_view table);
+void SetBatchCommittedHookForTesting(BatchCommittedHook hook);
+
 class MaintenanceBatch {
  public:
   MaintenanceBatch(LibraryState& state, std::string_view table) : state_(state), table_(table) {}
@@ -53,8 +60,6 @@ class MaintenanceBatch {
   // renumbering ends; the other writes go on. While batches are being
   // written it may turn true a batch late; after Flush it is final.
   bool renumberFailed() const { return renumberFailed_.load(); }
-  // The last row, in storage order, that a written run moved; after Flush.
-  std::optional<RowIdentity> lastShifted() const { return lastShifted_; }
 
  private:
   struct Run {
@@ -84,8 +89,6 @@ class MaintenanceBatch {
   bool follows_ = false;
   // Written by the writing thread, read by the pass while it gathers.
   std::atomic<bool> renumberFailed_{false};
-  // Written by the writing thread; read once it is joined.
-  std::optional<RowIdentity> lastShifted_;
   Writes writing_;  // by writer_, until its task has ended
   // Last: it ends before the members it uses go.
   HelperThreads writer_{1};

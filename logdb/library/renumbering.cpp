@@ -20,34 +20,50 @@ std::optional<std::int64_t> IntegerId(TableCursor& cursor) {
   return *id;
 }
 
+// Whether every ID is a 32-bit integer above the one stored before it. Known
+// before anything moves: the pass in storage order gives each row its place
+// as it reads it, and in a table out of that order a row read later may
+// hold that place as its ID still, so that every batch written would show
+// an ID twice until the pass in ID order came to the row.
+bool IdsAscendInStorageOrder(LibraryState& state, TableCursor& cursor, std::string_view table) {
+  const std::string_view columns[] = {"ID"};
+  if (!cursor.OpenRowScan(table, columns, "")) return false;
+  bool ascending = true;
+  std::optional<std::int64_t> previous;
+  for (; ascending && !cursor.IsAtEnd() && !state.stopping(); cursor.MoveNext()) {
+    const std::optional<std::int64_t> id = IntegerId(cursor);
+    ascending = id && (!previous || *id > *previous);
+    previous = id;
+  }
+  cursor.Close();
+  return ascending && !state.stopping();
+}
+
 struct Outcome {
   bool opened = false;
   std::int64_t rows = 0;
-  bool inOrder = true;       // the IDs ascend in storage order
   bool failed = false;
   std::int64_t highest = 0;  // the highest ID that is a 32-bit integer
-  std::optional<RowIdentity> lastShifted;
 };
 
-// Storage order: gives every row its place while the IDs ascend, runs the
+// Storage order: gives every row its place when the IDs ascend, runs the
 // check on every row, and reads the whole table for its highest ID.
-Outcome PassInStorageOrder(LibraryState& state, TableCursor& cursor, std::string_view table, RowCheck* check) {
+Outcome PassInStorageOrder(LibraryState& state, TableCursor& cursor, std::string_view table, bool inOrder,
+                           RowCheck* check) {
   Outcome outcome;
   std::vector<std::string_view> columns{"ID"};
   if (check) columns.insert(columns.end(), check->columns().begin(), check->columns().end());
   if (!cursor.OpenRowScan(table, columns, "")) return outcome;
   outcome.opened = true;
   MaintenanceBatch batch(state, table);
-  std::optional<std::int64_t> previous;
   for (; !cursor.IsAtEnd() && !state.stopping(); cursor.MoveNext()) {
     ++outcome.rows;
     const std::optional<RowIdentity> row = cursor.CurrentRow();
     if (!row) continue;
     const std::optional<std::int64_t> id = IntegerId(cursor);
     if (id) outcome.highest = std::max(outcome.highest, *id);
-    if (outcome.inOrder && (!id || (previous && *id <= *previous))) outcome.inOrder = false;
-    if (outcome.inOrder) {
-      previous = id;
+    // The same snapshot as the look at the order: every ID is an integer.
+    if (inOrder && id) {
       if (*id == outcome.rows) {
         batch.BreakRun();
       } else {
@@ -59,13 +75,14 @@ Outcome PassInStorageOrder(LibraryState& state, TableCursor& cursor, std::string
   if (check) check->Finish(batch);
   batch.Flush();
   outcome.failed = batch.renumberFailed() || state.stopping();
-  outcome.lastShifted = batch.lastShifted();
   cursor.Close();
   return outcome;
 }
 
-// ID order, on the snapshot the storage-order pass read: rows that pass
-// moved are written again whatever their place.
+// ID order, on the snapshot the storage-order pass read, which moved
+// nothing then. The IDs the library gives are 1 and up, so each row moves
+// down to its place, and the rows still to come hold IDs above that place:
+// no batch shows an ID twice.
 void PassInIdOrder(LibraryState& state, TableCursor& cursor, std::string_view table, Outcome& outcome) {
   if (!cursor.Open("SELECT ID FROM " + QuoteName(table) + " ORDER BY ID")) {
     outcome.failed = true;
@@ -78,7 +95,7 @@ void PassInIdOrder(LibraryState& state, TableCursor& cursor, std::string_view ta
     std::int32_t id = 0;
     cursor.GetInteger("ID", id);  // a value that is not a 32-bit integer counts as 0
     const std::optional<RowIdentity> row = cursor.CurrentRow();
-    if (row && (id != place || (outcome.lastShifted && *row <= *outcome.lastShifted))) batch.SetId(*row, place);
+    if (row && id != place) batch.SetId(*row, place);
   }
   batch.Flush();
   outcome.failed = batch.renumberFailed() || state.stopping();
@@ -101,8 +118,9 @@ void Renumber(LibraryState& state, TableCursor& cursor, std::string_view table, 
   }
 
   cursor.HoldSnapshot(true);
-  Outcome outcome = PassInStorageOrder(state, cursor, table, check);
-  if (outcome.opened && !outcome.inOrder && !outcome.failed) PassInIdOrder(state, cursor, table, outcome);
+  const bool inOrder = IdsAscendInStorageOrder(state, cursor, table);
+  Outcome outcome = PassInStorageOrder(state, cursor, table, inOrder, check);
+  if (outcome.opened && !inOrder && !outcome.failed) PassInIdOrder(state, cursor, table, outcome);
   cursor.HoldSnapshot(false);
 
   std::int64_t next = 1;

@@ -9,7 +9,9 @@
 // logged in ID order), a row's new ID is its place in that order, and the
 // rows between two gaps all move down alike: each such run is one update of
 // a range of rows. Otherwise the rows are read again in ID order, from the
-// same snapshot, and each is given its place.
+// same snapshot, and each is given its place. Which of the two it is, a
+// first read of the IDs alone finds before anything moves, so that no batch
+// shows an ID twice.
 #pragma once
 
 #include <span>

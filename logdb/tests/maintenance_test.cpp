@@ -5,8 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "dvr/ledgerly.h"
+#include "logdb/library/maintenance_batch.h"
 #include "logdb/tests/support/back_ends.h"
 #include "logdb/tests/support/library_session.h"
 #include "logdb/tests/support/time_helpers.h"
@@ -138,6 +141,61 @@ TEST_F(FileMaintenanceTest, FullRunChecksEveryRecordingAgainstItsFile) {
   }
   EXPECT_EQ(rows[1][2], File("undated.qiv"));
   EXPECT_EQ(rows[2][2], File("badly dated.qiv"));
+}
+
+// The address book as the file holds it after every batch a run commits:
+// what a reader between batches, or a crash there, finds.
+struct CommittedBatches {
+  static inline std::string path;
+  static inline std::vector<std::string> idsHeldTwice;  // one per batch
+  static void Look(std::string_view table) {
+    if (table == "addressbook") {
+      idsHeldTwice.push_back(RawDatabase(path).Value("SELECT count(*) - count(DISTINCT ID) FROM addressbook"));
+    }
+  }
+};
+
+// Each row's IpAddress is the ID it must end with: its place in ID order.
+TEST_F(FileMaintenanceTest, NoCommittedBatchShowsAnIdTwice) {
+  // A run of rows in ID order from the start of the table moves down as the
+  // table is read in storage order, before the rows whose IDs it takes are
+  // read: in one batch, or in a whole batch written before.
+  const std::string leadingRunOfABatch =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+      "INSERT INTO addressbook (ID, IpAddress) SELECT 10000 + i, 5000 + i FROM n;"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+      "INSERT INTO addressbook (ID, IpAddress) SELECT i, i FROM n";
+  const std::string inOrderWithGaps =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+      "INSERT INTO addressbook (ID, IpAddress) SELECT 2 * i, i FROM n";
+  const struct {
+    const char* name;
+    std::string rows;
+  } cases[] = {
+      {"a leading row", "INSERT INTO addressbook (ID, IpAddress) VALUES (3, 2), (1, 1)"},
+      {"a leading run", "INSERT INTO addressbook (ID, IpAddress) VALUES (4, 3), (5, 4), (9, 5), (1, 1), (2, 2)"},
+      {"a leading run of a whole batch", leadingRunOfABatch},
+      {"in storage order, with gaps", inOrderWithGaps},
+  };
+  CommittedBatches::path = session_.databasePath();
+  SetBatchCommittedHookForTesting(&CommittedBatches::Look);
+  struct Unhook {
+    ~Unhook() { SetBatchCommittedHookForTesting(nullptr); }
+  } unhook;
+  for (const auto& [name, rows] : cases) {
+    Prepare("DELETE FROM addressbook;" + rows);
+    const std::string count = Query("SELECT count(*) FROM addressbook")[0][0];
+    CommittedBatches::idsHeldTwice.clear();
+    DBRearrange(0);
+    EXPECT_FALSE(CommittedBatches::idsHeldTwice.empty()) << name;
+    EXPECT_EQ(CommittedBatches::idsHeldTwice, std::vector<std::string>(CommittedBatches::idsHeldTwice.size(), "0"))
+        << name;
+    EXPECT_EQ(Query("SELECT count(*), count(DISTINCT ID), min(ID), max(ID) FROM addressbook"),
+              (Rows{{count, count, "1", count}}))
+        << name;
+    EXPECT_EQ(Query("SELECT count(*) FROM addressbook WHERE ID <> CAST(IpAddress AS INTEGER)"), (Rows{{"0"}})) << name;
+  }
+  SetBatchCommittedHookForTesting(nullptr);
 }
 
 TEST_P(MaintenanceTest, ArrangeTimeWithoutATime) {
