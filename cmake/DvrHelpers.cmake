@@ -288,7 +288,11 @@ endfunction()
 # compile time on the same standard and third-party headers and on the same
 # inline and template code, which a batch parses and generates once. A file
 # that must not share a batch (it defines names another file of its target
-# defines too) sets SKIP_UNITY_BUILD_INCLUSION.
+# defines too) sets SKIP_UNITY_BUILD_INCLUSION. The support libraries of the
+# tests compile in batches too when DVR_UNITY_TESTS is on; a file of a static
+# support library that needs what not every program linking the library
+# brings stays out of the batches, so that a program that does not use it
+# does not pull it in.
 #
 # Code in a tests/ folder (test programs, their support libraries, test
 # modules) compiles with DVR_TEST_CODE_FLAGS, -O0 by default: it is checks and
@@ -384,6 +388,8 @@ function(dvr_finish_targets)
     list(LENGTH sources count)
     if(DVR_UNITY_CODE AND NOT test_code AND count GREATER 1)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${DVR_UNITY_CODE_BATCH_SIZE})
+    elseif(DVR_UNITY_TESTS AND test_code AND count GREATER 1 AND type MATCHES "LIBRARY$")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${DVR_UNITY_BATCH_SIZE})
     endif()
 
     get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
