@@ -43,11 +43,10 @@ struct Outcome {
   bool opened = false;
   std::int64_t rows = 0;
   bool failed = false;
-  std::int64_t highest = 0;  // the highest ID that is a 32-bit integer
 };
 
 // Storage order: gives every row its place when the IDs ascend, runs the
-// check on every row, and reads the whole table for its highest ID.
+// check on every row, and counts the rows.
 Outcome PassInStorageOrder(LibraryState& state, TableCursor& cursor, std::string_view table, bool inOrder,
                            RowCheck* check) {
   Outcome outcome;
@@ -61,7 +60,6 @@ Outcome PassInStorageOrder(LibraryState& state, TableCursor& cursor, std::string
     const std::optional<RowIdentity> row = cursor.CurrentRow();
     if (!row) continue;
     const std::optional<std::int64_t> id = IntegerId(cursor);
-    if (id) outcome.highest = std::max(outcome.highest, *id);
     // The same snapshot as the look at the order: every ID is an integer.
     if (inOrder && id) {
       if (*id == outcome.rows) {
@@ -123,13 +121,18 @@ void Renumber(LibraryState& state, TableCursor& cursor, std::string_view table, 
   if (outcome.opened && !inOrder && !outcome.failed) PassInIdOrder(state, cursor, table, outcome);
   cursor.HoldSnapshot(false);
 
-  std::int64_t next = 1;
-  if (outcome.opened && outcome.rows > 0) next = outcome.failed ? CounterAfter(outcome.highest) : CounterAfter(outcome.rows);
+  // Only a run that read and renumbered the whole table knows where the
+  // counter may go. One that could not open the table, failed or was stopped
+  // part way (a close) may have seen some of the rows only, and rows it has
+  // not reached still hold their IDs: the counter stays where it is, above
+  // every ID.
+  if (!outcome.opened || outcome.failed) return;
+  const std::int64_t next = outcome.rows > 0 ? CounterAfter(outcome.rows) : 1;
   dvr::LockGuard lock(state.writeLock());
   std::int64_t& value = CounterValue(state.counters(), counter);
   // Unmoved since the start: nothing was logged meanwhile, and the counter
   // follows the renumbered rows. Otherwise it stays above what was logged.
-  value = value == bumped ? next : std::max(value, outcome.failed ? next : value);
+  if (value == bumped) value = next;
 }
 
 }  // namespace ledgerly

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dvr/ledgerly.h"
+#include "logdb/library/maintenance_batch.h"
 #include "logdb/tests/support/library_session.h"
 
 namespace ledgerly::testing {
@@ -182,6 +183,53 @@ TEST(ConcurrencyTest, LoggingGoesOnBetweenTheBatchesOfAFullMaintenanceRun) {
                       " - CAST(substr(IpAddress, 2) AS INTEGER)"),
             "0");
   EXPECT_EQ(raw.Value("SELECT AddressBookID FROM LogID"), std::to_string(kAddresses + 1));
+}
+
+// The close stops a run at its next batch; the tables the run had not
+// finished keep their IDs, and their counters must stay above them.
+TEST(ConcurrencyTest, ACloseDuringMaintenanceLeavesEveryCounterAboveItsIds) {
+  LibrarySession session;
+  // A log of several batches, renumbered first, and an address book
+  // renumbered after it.
+  ASSERT_EQ(session.Restart("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                            "INSERT INTO LOG (ID, IP) SELECT i * 3, 'old' FROM n; UPDATE LogID SET EventLogID = 60001;"
+                            "INSERT INTO addressbook (ID, IpAddress) VALUES (1, 'a'), (2, 'b'), (3, 'c');"
+                            "UPDATE LogID SET AddressBookID = 4"),
+            1);
+  static std::atomic<bool> firstBatch;
+  static std::atomic<bool> closing;
+  firstBatch = false;
+  closing = false;
+  // Holds the run at its first batch until the close has asked it to stop
+  // (which the close does as soon as it begins).
+  SetBatchCommittedHookForTesting([](std::string_view) {
+    if (firstBatch.exchange(true)) return;
+    for (int i = 0; i < 1000 && !closing.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  });
+  struct Unhook {
+    ~Unhook() { SetBatchCommittedHookForTesting(nullptr); }
+  } unhook;
+  std::thread maintenance([] { DBRearrange(1); });
+  for (int i = 0; i < 1000 && !firstBatch.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(firstBatch.load());
+  closing = true;
+  DBDllClose();
+  maintenance.join();
+
+  RawDatabase raw = session.Raw();
+  const struct {
+    const char* table;
+    const char* counter;
+  } logs[] = {{"LOG", "EventLogID"}, {"RECORDLOG", "RecordLogID"}, {"addressbook", "AddressBookID"},
+              {"downloadlog", "DownLoadLogID"}, {"MissObjlog", "MissObjectID"}};
+  for (const auto& [table, counter] : logs) {
+    const std::string ids = std::string("SELECT count(*) - count(DISTINCT ID) FROM ") + table;
+    EXPECT_EQ(raw.Value(ids), "0") << table;
+    const int next = std::stoi(raw.Value(std::string("SELECT ") + counter + " FROM LogID"));
+    EXPECT_GT(next, std::stoi(raw.Value(std::string("SELECT ifnull(max(ID), 0) FROM ") + table))) << table;
+  }
+  EXPECT_EQ(raw.Value("SELECT count(*) FROM addressbook"), "3");
 }
 
 TEST(ConcurrencyTest, RacingOpensEachCountTheirOwnQuery) {
