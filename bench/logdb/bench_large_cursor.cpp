@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/logdb/bench_files.h"
+#include "bench/logdb/cursor_read.h"
 #include "bench/logdb/large_tables.h"
 #include "bench/logdb/process_memory.h"
 #include "common/bench/ratio_reporter.h"
@@ -87,26 +88,12 @@ void BM_ReadThroughExports(benchmark::State& state) {
     const std::int64_t before = ResidentBytes();
     ResetPeak();
     const auto start = Clock::now();
-    const int rows = DBOpenTable(kQuery);
-    int32_t id = 0;
-    SYSTEMTIME time{};
-    char ip[64];
-    char url[512];
-    for (int i = 0; i < rows; ++i) {
-      DBGetIntItem("ID", &id);
-      DBGetTimeItem("StartTime", &time);
-      DBGetStrItem("IP", ip);
-      DBGetStrItem("FileURL", url);
-      DBMoveNext();
-    }
-    DBCloseTable();
+    RecordLogColumns last;
+    const int rows = ReadFourColumnsOfEveryRow(kQuery, last);
     state.SetIterationTime(SecondsSince(start));
     peakGrowth = std::max(peakGrowth, Megabytes(PeakResidentBytes() - before));
     afterClose = std::max(afterClose, Megabytes(ResidentBytes() - before));
-    benchmark::DoNotOptimize(id);
-    benchmark::DoNotOptimize(time);
-    benchmark::DoNotOptimize(ip);
-    benchmark::DoNotOptimize(url);
+    benchmark::DoNotOptimize(last);
     if (rows != Rows(state)) state.SkipWithError("the table did not hold every row");
   }
   DBDllClose();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/logdb/bench_files.h"
+#include "bench/logdb/cursor_read.h"
 #include "bench/logdb/large_tables.h"
 #include "common/bench/ratio_reporter.h"
 #include "dvr/ledgerly.h"
@@ -18,22 +19,6 @@ namespace ledgerly::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void ReadWholeTable() {
-  const int rows = DBOpenTable("SELECT * FROM RECORDLOG");
-  int32_t id = 0;
-  SYSTEMTIME time{};
-  char ip[64];
-  char url[512];
-  for (int i = 0; i < rows; ++i) {
-    DBGetIntItem("ID", &id);
-    DBGetTimeItem("StartTime", &time);
-    DBGetStrItem("IP", ip);
-    DBGetStrItem("FileURL", url);
-    DBMoveNext();
-  }
-  DBCloseTable();
-}
 
 // Logs until done is set or the time is up; the time of each call, in ms.
 std::vector<double> LogRecords(const std::atomic<bool>& done, std::chrono::seconds longest) {
@@ -62,7 +47,9 @@ void BM_LoggingBesideAReader(benchmark::State& state) {
     std::atomic<bool> done{false};
     const auto start = Clock::now();
     std::thread reader([&] {
-      ReadWholeTable();
+      RecordLogColumns last;
+      ReadFourColumnsOfEveryRow("SELECT * FROM RECORDLOG", last);
+      benchmark::DoNotOptimize(last);
       done.store(true);
     });
     std::vector<double> these = LogRecords(done, std::chrono::seconds(600));

@@ -5,6 +5,7 @@
 
 #include "live/src/state/session.h"
 #include "live/src/whole_config/config_items.h"
+#include "live/src/writer/device_writer.h"
 #include "live/src/writer/query_format.h"
 
 namespace onwatch {
@@ -25,7 +26,7 @@ int32_t NumberAt(const uint8_t* base, const config_items::Field& field) {
 class QueryBuilder {
  public:
   QueryBuilder(bool leaveOutDdnsItems) : leaveOutDdnsItems_(leaveOutDdnsItems) {
-    query_.path = "user/Config.cgi?action=set";
+    query_.path = kConfigSet;
   }
 
   // Appends the selected items of one table; fields are read from base. The
