@@ -64,21 +64,21 @@ void SessionDelivery::Bits(const DvrMediaFrameHeader& header, std::span<const ui
     uint8_t kind = StreamKind();
     if (header.codec == DVR_MEDIA_CODEC_H264) kind = kind == DVR_STREAM_KIND_MJPEG ? DVR_STREAM_KIND_H264 : DVR_STREAM_KIND_H264_AUDIO;
     bits.recordingStateA = kind;
-    bits.recordingStateB = static_cast<uint8_t>(control_.channel());
+    bits.recordingStateB = static_cast<uint8_t>(header.channel);
   }
   CopyToField(bits.infoText, deviceTimeText);
   callbacks.getBits(static_cast<unsigned char>(setup_.number), RecordAddress(&bits), 0);
   SessionStats::Add(stats_.bitsDelivered);
 }
 
-void SessionDelivery::PictureData(uint8_t codec, bool keyFrame, const std::optional<SYSTEMTIME>& deviceTime,
+void SessionDelivery::PictureData(int channel, uint8_t codec, bool keyFrame, const std::optional<SYSTEMTIME>& deviceTime,
                                   std::span<const uint8_t> prefix, std::span<const uint8_t> payload) {
   FrameFacts facts;
   facts.kind = DVR_MEDIA_KIND_VIDEO;
   facts.codec = codec;
   facts.keyFrame = keyFrame;
   facts.stampMs = stamps_.Stamp(deviceTime);
-  facts.channel = static_cast<uint16_t>(control_.channel());
+  facts.channel = static_cast<uint16_t>(channel);
   std::span<const uint8_t> record = records_.Build(facts, prefix, payload);
   if (record.empty()) return;
   DvrMediaFrameHeader header{};
@@ -86,7 +86,7 @@ void SessionDelivery::PictureData(uint8_t codec, bool keyFrame, const std::optio
   Bits(header, record, DVR_BITS_VIDEO, FormatDeviceTime(deviceTime.value_or(LocalNow())));
 }
 
-void SessionDelivery::Picture(const AVFrame& frame, const std::optional<SYSTEMTIME>& deviceTime,
+void SessionDelivery::Picture(int channel, const AVFrame& frame, const std::optional<SYSTEMTIME>& deviceTime,
                               size_t compressedBytes) {
   SessionStats::Add(stats_.picturesDecoded);
   ++picturesDecoded_;
@@ -96,7 +96,6 @@ void SessionDelivery::Picture(const AVFrame& frame, const std::optional<SYSTEMTI
   }
   DvrLiveCallbacks callbacks = callbacks_.Get();
   if (callbacks.getRawImage == nullptr) return;
-  const int channel = control_.channel();
   DvrLiveImage image{};
   image.pixels = converter_.picture().data();
   image.width = frame.width;

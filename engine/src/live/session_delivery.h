@@ -24,12 +24,14 @@ class SessionDelivery {
   SessionDelivery(const SessionSetup& setup, const CallbackTable& callbacks, const SessionControl& control,
                   SessionStats& stats);
 
-  // The recording data of a compressed picture. codec: DVR_MEDIA_CODEC_...;
-  // prefix goes before the payload (parameter sets of an H.264 key frame).
-  void PictureData(uint8_t codec, bool keyFrame, const std::optional<SYSTEMTIME>& deviceTime,
+  // The recording data of a compressed picture of channel (the channel it
+  // was read on, which a switch may have changed since). codec:
+  // DVR_MEDIA_CODEC_...; prefix goes before the payload (parameter sets of
+  // an H.264 key frame).
+  void PictureData(int channel, uint8_t codec, bool keyFrame, const std::optional<SYSTEMTIME>& deviceTime,
                    std::span<const uint8_t> prefix, std::span<const uint8_t> payload);
-  // A decoded picture, converted to the session's pixel format.
-  void Picture(const AVFrame& frame, const std::optional<SYSTEMTIME>& deviceTime, size_t compressedBytes);
+  // A decoded picture of channel, converted to the session's pixel format.
+  void Picture(int channel, const AVFrame& frame, const std::optional<SYSTEMTIME>& deviceTime, size_t compressedBytes);
   // A block of mu-law sound of channel: recording data always, PCM while the
   // mode has sound.
   void Sound(int channel, std::span<const uint8_t> mulaw);

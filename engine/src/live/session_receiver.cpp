@@ -149,7 +149,7 @@ class Receiver {
           break;
         }
         if (read < 0 || !transfersOk_) return Lost(transfersOk_ ? LossCode(channel) : DVR_ENGINE_LOST);
-        HandlePacket(*packet, parameters, decoder, needKey);
+        HandlePacket(channel, *packet, parameters, decoder, needKey);
         av_packet_unref(packet.get());
         stats_.threadNs.store(ThreadCpuNs(), std::memory_order_relaxed);
         if (Clock::now() - lastService_ >= kServiceInterval && !Service(0)) return Lost(DVR_ENGINE_LOST);
@@ -157,7 +157,8 @@ class Receiver {
     }
   }
 
-  void HandlePacket(const AVPacket& packet, const AVCodecParameters& parameters, VideoDecoder& decoder, bool& needKey) {
+  void HandlePacket(int channel, const AVPacket& packet, const AVCodecParameters& parameters, VideoDecoder& decoder,
+                    bool& needKey) {
     const std::span<const uint8_t> data(packet.data, static_cast<size_t>(packet.size));
     const bool key = (packet.flags & AV_PKT_FLAG_KEY) != 0 || decoder.IntraOnly();
     const std::optional<SYSTEMTIME> deviceTime =
@@ -166,7 +167,7 @@ class Receiver {
       std::span<const uint8_t> prefix;
       const std::span<const uint8_t> extra(parameters.extradata, static_cast<size_t>(parameters.extradata_size));
       if (*codec == DVR_MEDIA_CODEC_H264 && key && IsAnnexB(extra) && !HasSequenceParameterSet(data)) prefix = extra;
-      delivery_.PictureData(*codec, key, deviceTime, prefix, data);
+      delivery_.PictureData(channel, *codec, key, deviceTime, prefix, data);
     }
     if (control_.displayMode() == 0) {
       // Hidden: nothing is decoded; a stream with a reference chain starts
@@ -190,7 +191,7 @@ class Receiver {
         frame = decoder.Receive();
       }
       if (frame == nullptr || control_.stopping()) break;
-      delivery_.Picture(*frame, deviceTime, data.size());
+      delivery_.Picture(channel, *frame, deviceTime, data.size());
     }
   }
 
