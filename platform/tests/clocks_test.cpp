@@ -50,11 +50,19 @@ class ScopedTimeZone {
   std::string saved_;
 };
 
+// The exact wall clock. time() reads a coarser copy of it that can lag by a
+// few milliseconds, and so fall a second behind just after a second turns.
+time_t WallClockSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 TEST(Clocks, SystemTimeIsUtcWithDayOfWeekAndMilliseconds) {
-  time_t before = time(nullptr);
+  time_t before = WallClockSeconds();
   SYSTEMTIME now{};
   GetSystemTime(&now);
-  time_t after = time(nullptr);
+  time_t after = WallClockSeconds();
 
   time_t seconds = SecondsOf(now);
   EXPECT_GE(seconds, before);
