@@ -101,9 +101,13 @@ bool CreateServerDatabase(const std::string& connectionString, int schemaVersion
 }
 
 bool CreateDatabase(const std::string& path, std::string_view password, int schemaVersion) {
+  return CreateDatabase(path, DatabaseKey::Password(password), schemaVersion);
+}
+
+bool CreateDatabase(const std::string& path, const DatabaseKey& key, int schemaVersion) {
   bool created = false;
   {
-    DatabaseHandle db = OpenDatabaseFile(path, password, OpenMode::kCreateNew);
+    DatabaseHandle db = OpenDatabaseFile(path, key, OpenMode::kCreateNew);
     if (!db) return false;
     created = CreateTables(db.get(), schemaVersion);
   }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "logdb/store/database_key.h"
+
 namespace ledgerly {
 
 // The schema version a new file gets unless told otherwise. The playback
@@ -17,6 +19,9 @@ inline constexpr int kCurrentSchemaVersion = 8;
 // version in dbversion, a null ArrangeTime). False when a file is already
 // there or anything fails; a file left half-made is removed.
 bool CreateDatabase(const std::string& path, std::string_view password, int schemaVersion);
+// The same, keyed with a key made by DatabaseKey (a raw key gives the file its
+// salt as well).
+bool CreateDatabase(const std::string& path, const DatabaseKey& key, int schemaVersion);
 
 // The same tables and rows on a database server (libpq's connection string),
 // in its current schema, as one transaction: INTEGER columns are bigint,

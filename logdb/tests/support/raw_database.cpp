@@ -1,23 +1,33 @@
 // Reading and changing a log past the library, in a file or on the server.
 #include "logdb/tests/support/raw_database.h"
 
+#include <optional>
 #include <regex>
 #include <stdexcept>
 
 #include "logdb/schema/schema.h"
 #include "logdb/store/server_catalog.h"
+#include "logdb/tests/support/file_keys.h"
 
 namespace ledgerly::testing {
 
 void CreateSchemaFile(const std::string& path, int schemaVersion, const char* password) {
-  if (!CreateDatabase(path, password, schemaVersion)) throw std::runtime_error("cannot create " + path);
+  if (!CreateDatabase(path, KeyForNewFile(password), schemaVersion)) throw std::runtime_error("cannot create " + path);
+  LearnKeyOf(path, password);
 }
 
 RawDatabase::RawDatabase(const std::string& path, const char* password) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     throw std::runtime_error("cannot open " + path);
   }
-  Run(std::string("PRAGMA key = '") + password + "'");
+  if (std::optional<DatabaseKey> known = KnownKeyOf(path, password)) {
+    const std::string_view key = known->text();
+    if (sqlite3_key_v2(db_, "main", key.data(), static_cast<int>(key.size())) != SQLITE_OK) {
+      throw std::runtime_error("cannot key " + path);
+    }
+  } else {
+    Run(std::string("PRAGMA key = '") + password + "'");
+  }
   Run("PRAGMA cipher_page_size = 4096");
 }
 
