@@ -39,6 +39,9 @@ int StartDownload(Player& player, HWND hwnd, const RewindorDownloadRequest* requ
   player.window().ReplaceWith(hwnd);
   player.download().SetGroupPathFor(BoundedPath(request->targetPath));
 
+  // Shown (if asked) before the engine starts: its first pictures may come
+  // before the start returns (see StartPlayList).
+  slot.SetShown(request->show != 0);
   const int answer = player.engine().StartDownload(*request);
   if (answer != 1) {
     ReleaseSlot(player, REWINDOR_DOWNLOAD_INDEX);
@@ -53,7 +56,6 @@ int StartDownload(Player& player, HWND hwnd, const RewindorDownloadRequest* requ
   }
   slot.record().noAudio = 0;
   slot.record().open = 1;
-  slot.SetShown(request->show != 0);
   slot.ResetMotion();
   player.process().SetVolume(volume);
   return 1;

@@ -74,6 +74,11 @@ int StartPlayList(Player& player, int index, HWND hwnd, const int32_t* audioSele
   // for a slot, and the current path changes only while no callback reads it.
   CloseSlotFile(player, *slot, index);
 
+  // Shown before the engine opens the file: the engine may hand over the
+  // first pictures before the open returns, and a slot not yet shown would
+  // leave them out of the display (on a busy machine, the start of the play).
+  const bool shownBefore = slot->Shown();
+  slot->SetShown(true);
   const int entry = slot->CurrentEntry();
   bool opened = false;
   if (entry >= 0 && entry < slot->EntryCount()) {
@@ -90,9 +95,9 @@ int StartPlayList(Player& player, int index, HWND hwnd, const int32_t* audioSele
   }
   if (playing) {
     if (!opened && listPosition) *listPosition = slot->CurrentEntry();
-    slot->SetShown(true);
     return 1;
   }
+  slot->SetShown(shownBefore);
   ReleaseSlot(player, index);
   return 0;
 }

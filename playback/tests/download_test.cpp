@@ -89,6 +89,25 @@ TEST_F(DownloadTest, ShownDownloadIsShownWithoutAudioOrTakesIt) {
   EXPECT_EQ(rewindor::testing::CurrentAudioIndex(), 0);
 }
 
+// The engine may hand over the first picture before the start returns: a
+// download started shown shows it, one started hidden does not.
+TEST_F(DownloadTest, AFirstPictureBeforeTheStartReturnsFollowsTheShowFlag) {
+  const RewindorEngineFrame first = PictureFrame();
+  engine.StreamWhileOpen([&](const FakeEngine& stream, int slot, const std::string&, int tick) {
+    if (tick == 0) stream.Frame(slot, first);
+  });
+  engine.FirstCallBeforeOpenReturns();
+  for (const bool show : {true, false}) {
+    SCOPED_TRACE(show ? "shown" : "hidden");
+    ASSERT_EQ(Start(show ? "/down/a.qiv" : "/down/b.qiv", show), 1);
+    const std::vector<DisplayReport> shown = displays.Take();
+    ASSERT_EQ(shown.size(), show ? 1u : 0u);
+    if (show) {
+      EXPECT_EQ(shown[0].pixels, first.pixels);
+    }
+  }
+}
+
 TEST_F(DownloadTest, StatusCopiesBelongToTheHostAndOtherStatusesPointAtThePlayersRecord) {
   ASSERT_EQ(Start("/down/a.qiv"), 1);
   const size_t blocksBefore = TEST_GlobalBlocksLive();

@@ -35,6 +35,21 @@ class FramesTest : public PlaybackTest {
   int index = 0;
 };
 
+// An engine may hand over a file's first picture before its open returns:
+// a started slot shows it (it used to be left out when the start was slow).
+TEST_F(PlaybackTest, AFirstPictureBeforeTheOpenReturnsIsShown) {
+  const RewindorEngineFrame first = PictureFrame();
+  engine.StreamWhileOpen([&](const FakeEngine& stream, int slot, const std::string&, int tick) {
+    if (tick == 0) stream.Frame(slot, first);
+  });
+  engine.FirstCallBeforeOpenReturns();
+  const int index = StartSlot(Files(1));
+  ASSERT_NE(index, 0);
+  const std::vector<DisplayReport> shown = displays.Take();
+  ASSERT_THAT(shown, SizeIs(1));
+  EXPECT_EQ(shown[0].pixels, first.pixels);
+}
+
 TEST_F(FramesTest, ShownSlotHandsThePictureOnInPlace) {
   const RewindorEngineFrame frame = At(1);
   std::strcpy(PlaybackGetFileName(index)->caption, "Camera 1");

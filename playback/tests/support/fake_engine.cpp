@@ -140,11 +140,19 @@ void FakeEngine::StartStream(int index, const std::string& path) {
   raw->thread = std::thread([this, raw, index, path] {
     for (int tick = 0; !raw->stop.load(); ++tick) {
       streamBody_(*this, index, path, tick);
+      raw->calledBack.store(true);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
-  std::lock_guard lock(mutex_);
-  streams_[index] = std::move(stream);
+  {
+    std::lock_guard lock(mutex_);
+    streams_[index] = std::move(stream);
+  }
+  if (!firstCallBeforeOpen_) return;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!raw->calledBack.load() && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void FakeEngine::StopStream(int index) {

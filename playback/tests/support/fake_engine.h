@@ -63,6 +63,10 @@ class FakeEngine {
   // (index 17: while the download runs); tick counts the calls.
   using StreamBody = std::function<void(const FakeEngine& engine, int index, const std::string& path, int tick)>;
   void StreamWhileOpen(StreamBody body) { streamBody_ = std::move(body); }
+  // A file's open (and the download's start) returns only after its stream
+  // called the library back once, as an engine that shows the first picture
+  // at once may. Waits five seconds at most.
+  void FirstCallBeforeOpenReturns() { firstCallBeforeOpen_ = true; }
   // How many stream threads are running.
   int RunningStreams() const;
 
@@ -79,6 +83,7 @@ class FakeEngine {
   };
   struct Stream {
     std::atomic<bool> stop{false};
+    std::atomic<bool> calledBack{false};  // its first call is done
     std::thread thread;
   };
 
@@ -115,6 +120,7 @@ class FakeEngine {
   std::map<int, std::unique_ptr<Stream>> streams_;
   std::set<int> open_;
 
+  bool firstCallBeforeOpen_ = false;
   int registerAnswer_ = 1;
   int refuseFromLevel_ = 1000;
   int downloadStartAnswer_ = 1;
