@@ -14,19 +14,8 @@ namespace ledgerly {
 namespace {
 
 // The engine's defaults for files it encrypts with a password.
-constexpr int kSaltBytes = 16;  // the first bytes of the file
 constexpr int kKeyBytes = 32;
 constexpr int kDerivationRounds = 64000;
-
-std::optional<std::array<unsigned char, kSaltBytes>> ReadSalt(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::array<unsigned char, kSaltBytes> salt{};
-  const bool read = ::pread(fd, salt.data(), salt.size(), 0) == static_cast<ssize_t>(salt.size());
-  ::close(fd);
-  if (!read) return std::nullopt;
-  return salt;
-}
 
 void AppendHex(std::string& text, const unsigned char* bytes, size_t count) {
   constexpr char kDigits[] = "0123456789ABCDEF";
@@ -38,19 +27,29 @@ void AppendHex(std::string& text, const unsigned char* bytes, size_t count) {
 
 }  // namespace
 
+std::optional<DatabaseSalt> ReadDatabaseSalt(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  DatabaseSalt salt{};
+  const bool read = ::pread(fd, salt.data(), salt.size(), 0) == static_cast<ssize_t>(salt.size());
+  ::close(fd);
+  if (!read) return std::nullopt;
+  return salt;
+}
+
 std::optional<DatabaseKey> DatabaseKey::Derive(const std::string& path, std::string_view password) {
   if (password.empty()) return std::nullopt;
-  const std::optional<std::array<unsigned char, kSaltBytes>> salt = ReadSalt(path);
+  const std::optional<DatabaseSalt> salt = ReadDatabaseSalt(path);
   if (!salt) return std::nullopt;
   std::array<unsigned char, kKeyBytes> key{};
-  if (PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), salt->data(), kSaltBytes,
+  if (PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), salt->data(), kDatabaseSaltBytes,
                              kDerivationRounds, kKeyBytes, key.data()) != 1) {
     return std::nullopt;
   }
   // x'<key><salt>': the raw key, and the salt that a new file keyed with it
   // (the compaction copy) takes, so that the password opens that file too.
   std::string text;
-  text.reserve(3 + 2 * (kKeyBytes + kSaltBytes));
+  text.reserve(3 + 2 * (kKeyBytes + kDatabaseSaltBytes));
   text += "x'";
   AppendHex(text, key.data(), key.size());
   AppendHex(text, salt->data(), salt->size());

@@ -6,11 +6,19 @@
 // and opens its connections and the compaction copy with it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace ledgerly {
+
+// The salt a database file keyed from a password begins with.
+inline constexpr size_t kDatabaseSaltBytes = 16;
+using DatabaseSalt = std::array<unsigned char, kDatabaseSaltBytes>;
+// The salt of the file at path; empty when the file is missing or too short.
+std::optional<DatabaseSalt> ReadDatabaseSalt(const std::string& path);
 
 class DatabaseKey {
  public:

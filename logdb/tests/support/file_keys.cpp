@@ -1,9 +1,6 @@
 // The tests' raw file keys, one per password, learnt from the first file.
 #include "logdb/tests/support/file_keys.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <map>
 #include <mutex>
 
@@ -13,7 +10,7 @@ namespace ledgerly::testing {
 namespace {
 
 struct LearntKey {
-  std::string salt;  // the first 16 bytes of the files it opens
+  DatabaseSalt salt;  // of the files it opens
   DatabaseKey key;
 };
 
@@ -26,16 +23,6 @@ std::mutex& KeysLock() {
 std::map<std::string, LearntKey, std::less<>>& LearntKeys() {
   static std::map<std::string, LearntKey, std::less<>> keys;
   return keys;
-}
-
-std::string SaltOf(const std::string& path) {
-  constexpr size_t kSaltBytes = 16;
-  std::string salt(kSaltBytes, '\0');
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  const bool read = ::pread(fd, salt.data(), salt.size(), 0) == static_cast<ssize_t>(salt.size());
-  ::close(fd);
-  return read ? salt : std::string();
 }
 
 DatabaseKey CopyOf(const DatabaseKey& key) { return DatabaseKey::Password(key.text()); }
@@ -55,19 +42,19 @@ void LearnKeyOf(const std::string& path, std::string_view password) {
     if (LearntKeys().find(password) != LearntKeys().end()) return;
   }
   std::optional<DatabaseKey> derived = DatabaseKey::Derive(path, password);
-  const std::string salt = SaltOf(path);
+  const std::optional<DatabaseSalt> salt = ReadDatabaseSalt(path);
   // Learnt only if the engine opens the file with it: the proof that it is
   // the engine's own derivation from the password.
-  if (!derived || salt.empty() || !OpenDatabaseFile(path, *derived, OpenMode::kReadOnly)) return;
+  if (!derived || !salt || !OpenDatabaseFile(path, *derived, OpenMode::kReadOnly)) return;
   std::lock_guard<std::mutex> hold(KeysLock());
-  LearntKeys().try_emplace(std::string(password), LearntKey{salt, std::move(*derived)});
+  LearntKeys().try_emplace(std::string(password), LearntKey{*salt, std::move(*derived)});
 }
 
 std::optional<DatabaseKey> KnownKeyOf(const std::string& path, std::string_view password) {
-  const std::string salt = SaltOf(path);
+  const std::optional<DatabaseSalt> salt = ReadDatabaseSalt(path);
   std::lock_guard<std::mutex> hold(KeysLock());
   const auto learnt = LearntKeys().find(password);
-  if (salt.empty() || learnt == LearntKeys().end() || learnt->second.salt != salt) return std::nullopt;
+  if (!salt || learnt == LearntKeys().end() || learnt->second.salt != *salt) return std::nullopt;
   return CopyOf(learnt->second.key);
 }
 
