@@ -337,13 +337,6 @@ function(dvr_finish_targets)
   if(programs)
     add_dependencies(dvr_test_programs ${programs})
   endif()
-  # dvr_benchmarks: every benchmark, whether or not the default target builds
-  # them (DVR_BENCH_WITH_ALL).
-  get_property(benchmarks GLOBAL PROPERTY DVR_BENCHMARKS)
-  add_custom_target(dvr_benchmarks)
-  if(benchmarks)
-    add_dependencies(dvr_benchmarks ${benchmarks})
-  endif()
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(pch_min_files 3)
   else()
