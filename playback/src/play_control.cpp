@@ -77,7 +77,7 @@ int StartPlayList(Player& player, int index, HWND hwnd, const int32_t* audioSele
   // Shown before the engine opens the file: the engine may hand over the
   // first pictures before the open returns, and a slot not yet shown would
   // leave them out of the display (on a busy machine, the start of the play).
-  const bool shownBefore = slot->Shown();
+  // A start that plays nothing releases the slot, flag and all.
   slot->SetShown(true);
   const int entry = slot->CurrentEntry();
   bool opened = false;
@@ -97,7 +97,6 @@ int StartPlayList(Player& player, int index, HWND hwnd, const int32_t* audioSele
     if (!opened && listPosition) *listPosition = slot->CurrentEntry();
     return 1;
   }
-  slot->SetShown(shownBefore);
   ReleaseSlot(player, index);
   return 0;
 }
